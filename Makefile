@@ -1,0 +1,50 @@
+# The two commands a new machine needs: `make run` plays the game, `make test` runs every test.
+# Both install what is missing first (Debian 12, as root).
+
+.PHONY: all deps build run test test-default test-asan format format-check install pictures clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	    echo "make run: no display to open the game's window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2; \
+	    echo "Run it from a desktop session, or under a virtual one: xvfb-run make run" >&2; \
+	    exit 1; \
+	fi
+	@build/default/ui/quarvel-quiz
+
+test: deps format-check test-default test-asan
+
+test-default:
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default
+	@ctest --preset default
+
+# The whole suite again with AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer.
+test-asan:
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@ctest --preset asan
+
+format-check:
+	@tools/check-format.sh
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+install: build
+	@cmake --install build/default
+
+pictures: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target pictures
+
+clean:
+	@rm -rf build

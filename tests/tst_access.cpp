@@ -1,0 +1,198 @@
+// The game without a mouse: keyboard play, and what a screen reader is told.
+#include "quiz/questiontable.h"
+#include "ui/finalmessage.h"
+#include "ui/fonts.h"
+#include "ui/form1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using ui::Form1;
+
+template <typename T = QWidget> T* Child(const Form1& form, const QString& name) {
+    auto* widget = form.findChild<T*>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+QRadioButton* Option(const Form1& form, int i) {
+    return Child<QRadioButton>(form, QStringLiteral("opt(%1)").arg(i));
+}
+
+QString Text(const Form1& form, const char* label) {
+    return Child<QLabel>(form, QString::fromLatin1(label))->text();
+}
+
+QString Accessible(QWidget* widget, QAccessible::Text what) {
+    return QAccessible::queryAccessibleInterface(widget)->text(what);
+}
+
+// Sends a key to whatever has the keyboard focus, as the keyboard would, maybe auto-repeated.
+void Key(Qt::Key key, bool autoRepeat = false, const QString& text = {}) {
+    auto target = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus : QApplication::activeWindow();
+    };
+    QTest::simulateEvent(target(), true, key, {}, text, autoRepeat);
+    if (QWidget* afterPress = target()) // the press may have closed the window that had focus
+        QTest::simulateEvent(afterPress, false, key, {}, text, autoRepeat);
+}
+
+void Digit(int digit, bool autoRepeat = false) {
+    Key(Qt::Key(Qt::Key_0 + digit), autoRepeat, QString::number(digit));
+}
+
+struct Shown {
+    QStringList messages;
+    int ends = 0;
+    Form1 form{ui::GameEnd{[this](QWidget*, const QString& text) { messages << text; },
+                           [this] { ++ends; }}};
+
+    bool Open() {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        return QTest::qWaitForWindowActive(&form);
+    }
+};
+
+} // namespace
+
+class TestAccess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::InstallFontSubstitutes(); }
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    // A whole game by keyboard: Tab to the start button, Space, then digits, arrows and Enter.
+    void wholeGameByKeyboard() {
+        Shown shown;
+        QVERIFY(shown.Open());
+        const Form1& form = shown.form;
+        QCOMPARE(QApplication::focusWidget(), Option(form, 0));
+
+        Key(Qt::Key_Return); // before the start Enter does nothing
+        Digit(1);
+        QCOMPARE(Text(form, "lblCorrect"), QString());
+        QVERIFY(!Option(form, 0)->isChecked());
+
+        Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Child(form, QStringLiteral("cmdGuess")));
+        Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Child(form, QStringLiteral("cmdStart")));
+        Key(Qt::Key_Space, false, QStringLiteral(" "));
+        QVERIFY(!Child(form, QStringLiteral("cmdStart"))->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Option(form, 0));
+
+        for (int n = 1; n <= quiz::kQuestionCount; ++n) {
+            const int answer = quiz::QuestionTable[std::size_t(n - 1)].answer;
+            if (n % 2) {
+                Digit(answer + 1);
+            } else { // arrows move the focus within the options, Space selects
+                for (int i = 0; i < answer; ++i)
+                    Key(Qt::Key_Down);
+                Key(Qt::Key_Space, false, QStringLiteral(" "));
+            }
+            QVERIFY(Option(form, answer)->isChecked());
+            QCOMPARE(QApplication::focusWidget(), Option(form, answer));
+            Key(Qt::Key_Return);
+            QCOMPARE(Text(form, "lblCorrect"), QStringLiteral("%1 / %1").arg(n));
+            if (n < quiz::kQuestionCount)
+                QCOMPARE(QApplication::focusWidget(), Option(form, 0));
+        }
+        QCOMPARE(shown.messages.size(), 1);
+        QCOMPARE(shown.ends, 1);
+    }
+
+    void heldKeyActsOnce() {
+        Shown shown;
+        QVERIFY(shown.Open());
+        const Form1& form = shown.form;
+        QTest::mouseClick(Child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        Digit(2);
+        Key(Qt::Key_Return);
+        QCOMPARE(Text(form, "lblCorrect"), QStringLiteral("1 / 1"));
+        for (int i = 0; i < 5; ++i) {
+            Key(Qt::Key_Return, true);
+            Digit(3, true);
+        }
+        QCOMPARE(Text(form, "lblCorrect"), QStringLiteral("1 / 1"));
+        QVERIFY(!Option(form, 2)->isChecked());
+    }
+
+    // Keys while the final message is up reach the box only, and a held Enter does not close it.
+    void keysDuringTheFinalMessageActOnTheBox() {
+        int ends = 0;
+        Form1 form(ui::GameEnd{ui::ShowFinalMessageBox, [&] { ++ends; }});
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(Child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        for (int n = 1; n < quiz::kQuestionCount; ++n)
+            Key(Qt::Key_Return);
+
+        bool stayedUp = false;
+        QString scoreBehind;
+        QTimer::singleShot(0, [&] {
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            QApplication::setActiveWindow(box);
+            if (!QTest::qWaitForWindowActive(box))
+                return;
+            Key(Qt::Key_Return, true);
+            Digit(1, true);
+            Digit(1);
+            stayedUp = box && box->isVisible();
+            scoreBehind = Text(form, "lblCorrect");
+            Key(Qt::Key_Escape);
+        });
+        Key(Qt::Key_Return);
+        QVERIFY(stayedUp);
+        QCOMPARE(scoreBehind, QStringLiteral("0 / 10"));
+        QVERIFY(!Option(form, 0)->isChecked());
+        QCOMPARE(ends, 1);
+    }
+
+    void screenReaderNamesAndAnnouncements() {
+        Shown shown;
+        QVERIFY(shown.Open());
+        const Form1& form = shown.form;
+        for (int i = 0; i < quiz::kOptionCount; ++i)
+            QCOMPARE(Accessible(Option(form, i), QAccessible::Name),
+                     QStringLiteral("Option %1").arg(i + 1));
+        QCOMPARE(Accessible(&shown.form, QAccessible::Name),
+                 QStringLiteral("The Quarvel Math Quiz"));
+        QCOMPARE(Accessible(Child(form, QStringLiteral("Label1")), QAccessible::Name),
+                 QStringLiteral("Score"));
+
+        QTest::mouseClick(Child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        QCOMPARE(Accessible(Option(form, 0), QAccessible::Name), QStringLiteral("720"));
+        QCOMPARE(Accessible(Child(form, QStringLiteral("lblTop")), QAccessible::Name),
+                 QString::fromLatin1(quiz::QuestionTable[0].text.data()));
+
+        Digit(2);
+        Key(Qt::Key_Return);
+        QCOMPARE(Accessible(Child(form, QStringLiteral("cmdGuess")), QAccessible::Description),
+                 QStringLiteral("correct. Score 1 / 1"));
+        Key(Qt::Key_Return);
+        QCOMPARE(Accessible(Child(form, QStringLiteral("cmdGuess")), QAccessible::Description),
+                 QStringLiteral("incorrect. Score 1 / 2"));
+
+        Key(Qt::Key_Return); // on to question 3 and its picture, described without its name
+        auto* img = Child<QLabel>(form, QStringLiteral("img"));
+        QCOMPARE(Accessible(img, QAccessible::Name), QStringLiteral("Picture"));
+        QVERIFY(Accessible(img, QAccessible::Description).contains(QLatin1String("seven bridges")));
+    }
+};
+
+QTEST_MAIN(TestAccess)
+#include "tst_access.moc"

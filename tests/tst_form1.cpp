@@ -1,0 +1,401 @@
+// The quiz window as a player meets it, on the offscreen platform at 96 dpi.
+#include "quiz/questiontable.h"
+#include "ui/finalmessage.h"
+#include "ui/fonts.h"
+#include "ui/form1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using ui::Form1;
+
+// Stands in for the real end of a game: records the message and counts the ends.
+struct Ending {
+    QStringList messages;
+    int ends = 0;
+
+    ui::GameEnd Hooks() {
+        return {[this](QWidget*, const QString& text) { messages << text; }, [this] { ++ends; }};
+    }
+};
+
+template <typename T = QWidget> T* Child(const Form1& form, const char* name) {
+    auto* widget = form.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+QRadioButton* Option(const Form1& form, int i) {
+    return Child<QRadioButton>(form, QStringLiteral("opt(%1)").arg(i).toLatin1().constData());
+}
+
+QString Text(const Form1& form, const char* label) {
+    return Child<QLabel>(form, label)->text();
+}
+
+int CheckedOptions(const Form1& form) {
+    int checked = 0;
+    for (int i = 0; i < quiz::kOptionCount; ++i)
+        checked += Option(form, i)->isChecked() ? 1 : 0;
+    return checked;
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::InstallFontSubstitutes(); }
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void windowHasItsCaptionAndClientArea() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        QCOMPARE(form.windowTitle(), QStringLiteral("The Quarvel Math Quiz"));
+        QCOMPARE(form.size(), QSize(709, 505));
+        QCOMPARE(QFontInfo(form.font()).family(), QStringLiteral("Liberation Serif"));
+    }
+
+    void controlsAreAsDesigned_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("family"); // as resolved on this machine
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<QColor>("colour"); // invalid: the system's default
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment"); // 0: not a label
+
+        const QColor none, purple(192, 0, 192), navy(0, 0, 128);
+        const QString sans = QStringLiteral("Liberation Sans");
+        const QString serif = QStringLiteral("Liberation Serif");
+        const int centred = Qt::AlignHCenter | Qt::AlignTop, left = Qt::AlignLeft | Qt::AlignTop;
+        auto row = [](const char* name, QRect r, const QString& family, qreal pt, QColor colour,
+                      const char* text, int alignment) {
+            QTest::newRow(name) << QString::fromLatin1(name) << r << family << pt << colour
+                                << QString::fromLatin1(text) << alignment;
+        };
+        row("cmdStart", {144, 40, 409, 57}, sans, 13.5, none, "Let's Get This Show on the Road", 0);
+        row("cmdGuess", {464, 352, 193, 33}, sans, 12, none, "That's My Guess", 0);
+        row("opt(3)", {458, 304, 233, 30}, sans, 9.75, navy, "", 0);
+        row("opt(2)", {458, 244, 233, 35}, sans, 9.75, navy, "", 0);
+        row("opt(1)", {458, 183, 233, 36}, sans, 9.75, navy, "", 0);
+        row("opt(0)", {458, 128, 233, 30}, sans, 9.75, QColor(0, 0, 192), "", 0);
+        row("Label2", {552, 408, 89, 17}, serif, 8.25, purple, "Last question", centred);
+        row("lblanswer", {568, 424, 57, 41}, serif, 8.25, purple, "", left);
+        row("Label1", {456, 408, 57, 17}, serif, 8.25, purple, "Score", centred);
+        row("lblCorrect", {472, 424, 41, 33}, sans, 8.25, purple, "", left);
+        row("lblTop", {40, 24, 633, 97}, sans, 12, QColor(0, 128, 0), "", centred);
+    }
+
+    void controlsAreAsDesigned() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, family);
+        QFETCH(qreal, points);
+        QFETCH(QColor, colour);
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+
+        Ending ending;
+        Form1 form(ending.Hooks());
+        auto* control = Child(form, name.toLatin1().constData());
+        QCOMPARE(control->geometry(), geometry);
+        QVERIFY(control->isVisibleTo(&form));
+
+        const QFont font = control->font();
+        QCOMPARE(QFontInfo(font).family(), family);
+        QCOMPARE(font.pointSizeF(), points);
+        QCOMPARE(font.weight(), QFont::Normal);
+        QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+
+        if (colour.isValid())
+            QCOMPARE(control->palette().color(QPalette::WindowText), colour);
+        else
+            QCOMPARE(control->palette().color(QPalette::ButtonText),
+                     QApplication::palette(control).color(QPalette::ButtonText));
+
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), text);
+            QCOMPARE(int(label->alignment()), alignment);
+            QVERIFY(label->wordWrap());
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        } else {
+            auto* button = qobject_cast<QAbstractButton*>(control);
+            QCOMPARE(button->text(), text);
+            QVERIFY(button->isEnabled());
+            if (auto* push = qobject_cast<QPushButton*>(button))
+                QVERIFY(!push->isDefault() && !push->autoDefault());
+        }
+    }
+
+    void imageViewStartsEmptyAtItsDesignSize() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        auto* img = Child<QLabel>(form, "img");
+        QCOMPARE(img->geometry(), QRect(32, 128, 393, 329));
+        QVERIFY(img->pixmap().isNull());
+        QVERIFY(img->isVisibleTo(&form));
+        QVERIFY(!img->hasScaledContents());
+    }
+
+    // Buttons and options lie above the labels and the picture; the start button covers the
+    // question text until it goes; tab order runs opt(0)..opt(3), cmdGuess, cmdStart.
+    void stackingAndTabOrder() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        const char* bottomUp[] = {"lblTop",    "lblCorrect", "img",      "Label1",
+                                  "lblanswer", "Label2",     "opt(0)",   "opt(1)",
+                                  "opt(2)",    "opt(3)",     "cmdGuess", "cmdStart"};
+        QList<QObject*> stack = form.children();
+        for (std::size_t i = 1; i < std::size(bottomUp); ++i)
+            QVERIFY2(stack.indexOf(Child(form, bottomUp[i - 1])) <
+                         stack.indexOf(Child(form, bottomUp[i])),
+                     bottomUp[i]);
+
+        const char* tabs[] = {"opt(0)", "opt(1)", "opt(2)", "opt(3)", "cmdGuess", "cmdStart"};
+        for (std::size_t i = 1; i < std::size(tabs); ++i) {
+            QWidget* next = Child(form, tabs[i - 1])->nextInFocusChain();
+            while (next->focusPolicy() == Qt::NoFocus)
+                next = next->nextInFocusChain();
+            QCOMPARE(next, Child(form, tabs[i]));
+        }
+    }
+
+    // Every text the window can ever show fits its control with the fonts that resolve here.
+    void everyTextFitsItsControl() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        auto fitsLabel = [&](const char* name, const QString& text) {
+            auto* label = Child<QLabel>(form, name);
+            const QRect box = label->contentsRect();
+            const QRect need = QFontMetrics(label->font())
+                                   .boundingRect(QRect(0, 0, box.width(), 10000),
+                                                 int(label->alignment()) | Qt::TextWordWrap, text);
+            if (need.width() > box.width() || need.height() > box.height())
+                QFAIL(qPrintable(QStringLiteral("%1 needs %2x%3 for \"%4\"")
+                                     .arg(QString::fromLatin1(name))
+                                     .arg(need.width())
+                                     .arg(need.height())
+                                     .arg(text)));
+        };
+        auto fitsButton = [&](QAbstractButton* button, const QString& text) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text;
+            const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+            const QRect box = radio ? button->style()->subElementRect(
+                                          QStyle::SE_RadioButtonContents, &option, button)
+                                    : button->style()->subElementRect(QStyle::SE_PushButtonContents,
+                                                                      &option, button);
+            const QFontMetrics metrics(button->font());
+            QVERIFY2(metrics.horizontalAdvance(text) <= box.width() &&
+                         metrics.height() <= box.height(),
+                     qPrintable(button->objectName() + QStringLiteral(": ") + text));
+        };
+
+        for (const quiz::Question& q : quiz::QuestionTable) {
+            fitsLabel("lblTop", QString::fromLatin1(q.text.data(), qsizetype(q.text.size())));
+            for (int i = 0; i < quiz::kOptionCount; ++i) {
+                const std::string_view caption = q.options[std::size_t(i)];
+                fitsButton(Option(form, i),
+                           QString::fromLatin1(caption.data(), qsizetype(caption.size())));
+            }
+        }
+        fitsButton(Child<QPushButton>(form, "cmdStart"),
+                   QStringLiteral("Let's Get This Show on the Road"));
+        fitsButton(Child<QPushButton>(form, "cmdGuess"), QStringLiteral("That's My Guess"));
+        fitsLabel("Label1", QStringLiteral("Score"));
+        fitsLabel("Label2", QStringLiteral("Last question"));
+        fitsLabel("lblanswer", QStringLiteral("incorrect"));
+        fitsLabel("lblanswer", QStringLiteral("correct"));
+        fitsLabel("lblCorrect", QStringLiteral("10 / 10"));
+    }
+
+    // A whole game with the mouse: right answers on even questions, a click in the empty part of
+    // a wrong option's box on odd ones.
+    void wholeGameByMouse() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* img = Child<QLabel>(form, "img");
+        auto* cmdStart = Child<QPushButton>(form, "cmdStart");
+
+        QTest::mouseClick(cmdStart, Qt::LeftButton);
+        QVERIFY(!cmdStart->isVisible());
+        QCOMPARE(Text(form, "lblTop"), QString::fromLatin1(quiz::QuestionTable[0].text.data()));
+
+        int score = 0;
+        for (int n = 1; n <= quiz::kQuestionCount; ++n) {
+            const quiz::Question& q = quiz::QuestionTable[std::size_t(n - 1)];
+            QCOMPARE(CheckedOptions(form), 0);
+            for (int i = 0; i < quiz::kOptionCount; ++i)
+                QCOMPARE(Option(form, i)->text(),
+                         QString::fromLatin1(q.options[std::size_t(i)].data()));
+            // The store exists from question 3 on and holds only the pictures asked for.
+            QCOMPARE(form.Pictures() != nullptr, n >= 3);
+            if (n >= 3)
+                QCOMPARE(form.Pictures()->Decoded(quiz::PictureId::pic1) != nullptr, n == 10);
+
+            const QSize natural = n == 3    ? QSize(302, 238)
+                                  : n == 9  ? QSize(256, 192)
+                                  : n == 10 ? QSize(400, 303)
+                                            : QSize();
+            QCOMPARE(img->isVisible(), n == 1 || natural.isValid());
+            if (natural.isValid()) {
+                QCOMPARE(img->geometry(), QRect(QPoint(32, 128), natural));
+                QCOMPARE(img->pixmap().size(), natural);
+                const auto id = *q.picture;
+                QCOMPARE(img->pixmap().cacheKey(), form.Pictures()->Decoded(id)->cacheKey());
+            }
+
+            const bool right = n % 2 == 0;
+            QRadioButton* pick = Option(form, right ? q.answer : (q.answer + 1) % 4);
+            // Far right in the box, beyond any caption.
+            QTest::mouseClick(pick, Qt::LeftButton, {},
+                              QPoint(pick->width() - 3, pick->height() / 2));
+            QVERIFY(pick->isChecked());
+            score += right ? 1 : 0;
+            QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
+
+            QCOMPARE(Text(form, "lblanswer"),
+                     right ? QStringLiteral("correct") : QStringLiteral("incorrect"));
+            QCOMPARE(Text(form, "lblCorrect"), QStringLiteral("%1 / %2").arg(score).arg(n));
+        }
+        QCOMPARE(ending.messages,
+                 QStringList{QStringLiteral(
+                     "You got 5 questions correct out of 10.   Thanks for playing.")});
+        QCOMPARE(ending.ends, 1);
+        QVERIFY(!cmdStart->isVisible());
+    }
+
+    // Each picture is decoded on its first request only and handed over as it is, never copied.
+    void pictureStoreDecodesOnFirstRequestOnly() {
+        ui::PictureStore store;
+        using quiz::PictureId;
+        for (PictureId id : {PictureId::pic1, PictureId::pic2, PictureId::pic3})
+            QVERIFY(!store.Decoded(id));
+        const QPixmap& first = store.Picture(PictureId::pic2);
+        QVERIFY(!first.isNull());
+        QCOMPARE(&store.Picture(PictureId::pic2), &first);
+        QCOMPARE(store.Decoded(PictureId::pic2), &first);
+        QVERIFY(!store.Decoded(PictureId::pic1) && !store.Decoded(PictureId::pic3));
+    }
+
+    void answerBeforeTheStartIsIgnored() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* cmdGuess = Child<QPushButton>(form, "cmdGuess");
+        QTest::mouseClick(Option(form, 0), Qt::LeftButton);
+        QVERIFY(Option(form, 0)->isChecked());
+        QTest::mouseClick(cmdGuess, Qt::LeftButton);
+        QTest::mouseClick(cmdGuess, Qt::LeftButton);
+
+        QCOMPARE(Text(form, "lblanswer"), QString());
+        QCOMPARE(Text(form, "lblCorrect"), QString());
+        QVERIFY(ending.messages.isEmpty());
+        QCOMPARE(ending.ends, 0);
+        QVERIFY(Child(form, "cmdStart")->isVisible());
+        QVERIFY(cmdGuess->isEnabled());
+
+        QTest::mouseClick(Child(form, "cmdStart"), Qt::LeftButton);
+        QCOMPARE(CheckedOptions(form), 0);
+        QTest::mouseClick(Option(form, 1), Qt::LeftButton); // question 1's right answer
+        QTest::mouseClick(cmdGuess, Qt::LeftButton);
+        QCOMPARE(Text(form, "lblCorrect"), QStringLiteral("1 / 1"));
+    }
+
+    void resizingMovesNothing() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QList<QRect> before;
+        const auto controls = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* w : controls)
+            before << w->geometry();
+        for (QSize size : {QSize(300, 200), QSize(1200, 900), QSize(709, 505)}) {
+            form.resize(size);
+            QTRY_COMPARE(form.size(), size);
+            for (qsizetype i = 0; i < controls.size(); ++i)
+                QCOMPARE(controls[i]->geometry(), before[i]);
+        }
+    }
+
+    // The real message box, dismissed in each of the ways a player can.
+    void finalMessageBox_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("OK button") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("Enter") << 2;
+        QTest::newRow("closed") << 3;
+    }
+
+    void finalMessageBox() {
+        QFETCH(int, how);
+        int ends = 0;
+        QString caption, text;
+        bool plainNoIconOk = false;
+        Form1 form(ui::GameEnd{ui::ShowFinalMessageBox, [&] { ++ends; }});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(Child(form, "cmdStart"), Qt::LeftButton);
+        for (int n = 1; n < quiz::kQuestionCount; ++n)
+            QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
+
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, [&] { QApplication::activeModalWidget()->close(); });
+                return;
+            }
+            caption = box->windowTitle();
+            text = box->text();
+            plainNoIconOk = box->textFormat() == Qt::PlainText &&
+                            box->icon() == QMessageBox::NoIcon &&
+                            box->standardButtons() == QMessageBox::Ok && box->isModal();
+            // The last answer's result stays visible behind the box.
+            if (Text(form, "lblCorrect") != QStringLiteral("0 / 10"))
+                plainNoIconOk = false;
+            switch (how) {
+            case 0:
+                box->button(QMessageBox::Ok)->click();
+                break;
+            case 1:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case 2:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            default:
+                box->close();
+                break;
+            }
+        });
+        QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
+
+        QCOMPARE(caption, QStringLiteral("rorezeviredavir"));
+        QCOMPARE(text,
+                 QStringLiteral("You got 0 questions correct out of 10.   Thanks for playing."));
+        QVERIFY(plainNoIconOk);
+        QCOMPARE(ends, 1);
+        QCOMPARE(Text(form, "lblanswer"), QStringLiteral("incorrect"));
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Fails, naming the files, when a tracked C++ file differs from what clang-format makes of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bad=()
+while IFS= read -r file; do
+    clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || bad+=("$file")
+done < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+if [ ${#bad[@]} -gt 0 ]; then
+    echo "Not formatted (run: make format): ${bad[*]}" >&2
+    exit 1
+fi
+echo "format: all C++ files conform"

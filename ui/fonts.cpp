@@ -1,0 +1,13 @@
+#include "fonts.h"
+
+#include <QFont>
+
+namespace ui {
+
+void InstallFontSubstitutes() {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                              QStringLiteral("Liberation Serif"));
+}
+
+} // namespace ui

@@ -1,0 +1,248 @@
+#include "form1.h"
+
+#include "optionbutton.h"
+
+#include <QAccessible>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace ui {
+namespace {
+
+// The window is laid out in twips (1/1440 inch); 15 twips make one pixel at 96 dpi.
+constexpr int kTwipsPerPixel = 15;
+
+constexpr QRect Twips(int left, int top, int width, int height) {
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+            height / kTwipsPerPixel};
+}
+
+QFont Font(const char* family, qreal pointSize) {
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QFont SansSerif(qreal pointSize) {
+    return Font("MS Sans Serif", pointSize);
+}
+
+void SetTextColour(QWidget* widget, QColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString OptionPlaceholderName(int index) {
+    return QStringLiteral("Option %1").arg(index + 1);
+}
+
+// What a screen reader says of each picture. The fractals are not named: their names are the
+// answers to the questions they illustrate.
+QString PictureDescription(quiz::PictureId id) {
+    switch (id) {
+    case quiz::PictureId::pic1:
+        return QStringLiteral("A fractal: a black figure fringed with round bulbs, edged by bands "
+                              "of yellow, red, magenta and purple on a dark blue-violet ground");
+    case quiz::PictureId::pic2:
+        return QStringLiteral("An old engraved map of a town on a river with an island in its "
+                              "middle; each of its seven bridges is marked by a green oval");
+    case quiz::PictureId::pic3:
+        return QStringLiteral("A fractal: blue and violet spirals on a white ground");
+    }
+    return {};
+}
+
+const QColor kPurple(192, 0, 192);
+const QColor kGreen(0, 128, 0);
+const QColor kNavy(0, 0, 128);
+const QColor kBlue(0, 0, 192);
+
+} // namespace
+
+Form1::Form1(GameEnd end, QWidget* parent)
+    : QWidget(parent)
+    , end_(std::move(end)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("The Quarvel Math Quiz"));
+    resize(10635 / kTwipsPerPixel, 7575 / kTwipsPerPixel);
+    setFont(Font("Times New Roman", 8.25));
+
+    // Children created later lie above earlier ones, so the controls are made from the bottom of
+    // the stack up: labels and the picture first, then the options and the buttons.
+    auto label = [this](const char* name, QRect geometry, Qt::Alignment alignment, QColor colour,
+                        const char* text = "") {
+        auto* l = new QLabel(QString::fromLatin1(text), this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(geometry);
+        l->setTextFormat(Qt::PlainText); // shown as typed: double spaces stay, nothing is markup
+        l->setWordWrap(true);
+        l->setAlignment(alignment | Qt::AlignTop);
+        SetTextColour(l, colour);
+        return l;
+    };
+    lblTop = label("lblTop", Twips(600, 360, 9495, 1455), Qt::AlignHCenter, kGreen);
+    lblTop->setFont(SansSerif(12));
+    lblCorrect = label("lblCorrect", Twips(7080, 6360, 615, 495), Qt::AlignLeft, kPurple);
+    lblCorrect->setFont(SansSerif(8.25));
+    lblCorrect->setAccessibleDescription(QStringLiteral("Score"));
+
+    img = new QLabel(this);
+    img->setObjectName(QStringLiteral("img"));
+    img->setGeometry(Twips(480, 1920, 5895, 4935));
+    img->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    img->setAccessibleName(QStringLiteral("Picture"));
+
+    Label1 = label("Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter, kPurple, "Score");
+    lblanswer = label("lblanswer", Twips(8520, 6360, 855, 615), Qt::AlignLeft, kPurple);
+    lblanswer->setAccessibleDescription(QStringLiteral("Last question"));
+    Label2 =
+        label("Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter, kPurple, "Last question");
+
+    optGroup = new QButtonGroup(this);
+    const std::array<QRect, quiz::kOptionCount> optionGeometry{
+        Twips(6870, 1920, 3495, 450), Twips(6870, 2745, 3495, 540), Twips(6870, 3660, 3495, 525),
+        Twips(6870, 4560, 3495, 450)};
+    for (int i = 0; i < quiz::kOptionCount; ++i) {
+        auto* option = new OptionButton(this);
+        option->setObjectName(QStringLiteral("opt(%1)").arg(i));
+        option->setGeometry(optionGeometry[static_cast<std::size_t>(i)]);
+        option->setFont(SansSerif(9.75));
+        SetTextColour(option, i == 0 ? kBlue : kNavy);
+        option->setAccessibleName(OptionPlaceholderName(i));
+        optGroup->addButton(option, i);
+        opt[static_cast<std::size_t>(i)] = option;
+    }
+
+    cmdGuess = new QPushButton(QStringLiteral("That's My Guess"), this);
+    cmdGuess->setObjectName(QStringLiteral("cmdGuess"));
+    cmdGuess->setGeometry(Twips(6960, 5280, 2895, 495));
+    cmdGuess->setFont(SansSerif(12));
+
+    cmdStart = new QPushButton(QStringLiteral("Let's Get This Show on the Road"), this);
+    cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    cmdStart->setGeometry(Twips(2160, 600, 6135, 855));
+    cmdStart->setFont(SansSerif(13.5));
+
+    // Keyboard focus follows the options from the top, then the answer button, then the start.
+    setTabOrder(opt[0], opt[1]);
+    setTabOrder(opt[1], opt[2]);
+    setTabOrder(opt[2], opt[3]);
+    setTabOrder(opt[3], cmdGuess);
+    setTabOrder(cmdGuess, cmdStart);
+
+    // The options form one tab stop; the arrow keys move within them. While a question is on
+    // display, 1 to 4 pick an option and Enter answers. A held key acts once, and neither button
+    // is the window's default: before the start Enter does nothing.
+    auto shortcut = [this](QList<QKeySequence> keys, auto action) {
+        auto* s = new QShortcut(this);
+        s->setKeys(keys);
+        s->setAutoRepeat(false);
+        connect(s, &QShortcut::activated, this, [this, action] {
+            if (flow_.QuestionOnDisplay())
+                action();
+        });
+    };
+    for (int i = 0; i < quiz::kOptionCount; ++i) {
+        const auto digit = Qt::Key(Qt::Key_1 + i);
+        shortcut({digit, Qt::KeypadModifier | digit}, [this, i] {
+            OptionButton* option = opt[static_cast<std::size_t>(i)];
+            option->setChecked(true);
+            option->setFocus(Qt::ShortcutFocusReason);
+        });
+    }
+    shortcut({Qt::Key_Return, Qt::Key_Enter, Qt::KeypadModifier | Qt::Key_Enter},
+             [this] { cmdGuess->click(); });
+
+    connect(cmdStart, &QPushButton::clicked, this, [this] {
+        flow_.StartQuiz();
+        FocusOptions();
+    });
+    connect(cmdGuess, &QPushButton::clicked, this, [this] {
+        flow_.JudgeAnswer();
+        FocusOptions();
+    });
+
+    flow_.InitQuiz(); // Load: the window is built and about to be shown
+}
+
+Form1::~Form1() = default;
+
+void Form1::FocusOptions() {
+    // Where the next keystroke is useful: the options' tab stop (none is selected yet).
+    if (flow_.QuestionOnDisplay())
+        opt[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::SetQuestionText(std::string_view text) {
+    lblTop->setText(ToQString(text));
+}
+
+void Form1::SetOptionCaption(int index, std::string_view caption) {
+    OptionButton* option = opt[static_cast<std::size_t>(index)];
+    option->setText(ToQString(caption));
+    // A screen reader reads an option by its caption, and by its place while it has none.
+    option->setAccessibleName(caption.empty() ? OptionPlaceholderName(index) : QString());
+}
+
+bool Form1::IsOptionSelected(int index) const {
+    return opt[static_cast<std::size_t>(index)]->isChecked();
+}
+
+void Form1::ClearOption(int index) {
+    // An exclusive group never lets its checked button go; lift the rule for this one step.
+    optGroup->setExclusive(false);
+    opt[static_cast<std::size_t>(index)]->setChecked(false);
+    optGroup->setExclusive(true);
+}
+
+void Form1::SetResultText(std::string_view text) {
+    lblanswer->setText(ToQString(text));
+}
+
+void Form1::SetScoreText(std::string_view text) {
+    lblCorrect->setText(ToQString(text));
+    // The score line closes every answer: announce the result and the score where a screen
+    // reader speaks them, on the answer button.
+    cmdGuess->setAccessibleDescription(
+        QStringLiteral("%1. Score %2").arg(lblanswer->text(), lblCorrect->text()));
+    QAccessibleEvent event(cmdGuess, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Form1::HideStartButton() {
+    cmdStart->hide();
+}
+
+void Form1::ShowPicture(quiz::PictureId picture) {
+    if (!pics_)
+        pics_.emplace();
+    const QPixmap& pixmap = pics_->Picture(picture);
+    // The view takes the picture's own size from its fixed top-left corner; never stretched.
+    img->setPixmap(pixmap);
+    img->resize(pixmap.deviceIndependentSize().toSize());
+    img->setAccessibleDescription(PictureDescription(picture));
+    img->show();
+}
+
+void Form1::HidePicture() {
+    img->hide();
+}
+
+void Form1::ShowFinalMessage(std::string_view text) {
+    end_.showMessage(this, ToQString(text));
+}
+
+void Form1::EndProgram() {
+    end_.endProgram();
+}
+
+} // namespace ui

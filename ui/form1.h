@@ -1,0 +1,72 @@
+#pragma once
+
+#include "picturestore.h"
+#include "quiz/quiz.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include <QWidget>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+
+namespace ui {
+
+class OptionButton;
+
+// How a game ends. main() binds the real message box and the real end of the program; tests bind
+// recorders so that a finished game does not end the test.
+struct GameEnd {
+    std::function<void(QWidget* parent, const QString& text)> showMessage;
+    std::function<void()> endProgram;
+};
+
+// The quiz window. It builds its controls at fixed places, hands its Load and the clicks of
+// cmdStart and cmdGuess to the quiz flow, and carries out the flow's window operations. Nothing is
+// moved, resized, recoloured or re-fonted after construction; only captions, selections,
+// visibility and the picture of img change.
+class Form1 final : public QWidget, private quiz::QuizWindow {
+    Q_OBJECT
+public:
+    explicit Form1(GameEnd end, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    const quiz::QuizFlow& Flow() const { return flow_; }
+    // Null until the first question with a picture asks for one.
+    const PictureStore* Pictures() const { return pics_ ? &*pics_ : nullptr; }
+
+private:
+    void FocusOptions();
+
+    void SetQuestionText(std::string_view text) override;
+    void SetOptionCaption(int index, std::string_view caption) override;
+    bool IsOptionSelected(int index) const override;
+    void ClearOption(int index) override;
+    void SetResultText(std::string_view text) override;
+    void SetScoreText(std::string_view text) override;
+    void HideStartButton() override;
+    void ShowPicture(quiz::PictureId picture) override;
+    void HidePicture() override;
+    void ShowFinalMessage(std::string_view text) override;
+    void EndProgram() override;
+
+    GameEnd end_;
+    quiz::QuizFlow flow_{*this};
+    std::optional<PictureStore> pics_;
+
+    QLabel* lblTop;
+    QLabel* lblCorrect;
+    QLabel* img;
+    QLabel* Label1;
+    QLabel* lblanswer;
+    QLabel* Label2;
+    std::array<OptionButton*, quiz::kOptionCount> opt;
+    QButtonGroup* optGroup;
+    QPushButton* cmdGuess;
+    QPushButton* cmdStart;
+};
+
+} // namespace ui

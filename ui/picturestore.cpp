@@ -1,0 +1,32 @@
+#include "picturestore.h"
+
+namespace ui {
+namespace {
+
+const char* ResourcePath(quiz::PictureId id) {
+    switch (id) {
+    case quiz::PictureId::pic1:
+        return ":/assets/pic1.jpg";
+    case quiz::PictureId::pic2:
+        return ":/assets/pic2.bmp";
+    case quiz::PictureId::pic3:
+        return ":/assets/pic3.bmp";
+    }
+    return "";
+}
+
+} // namespace
+
+const QPixmap& PictureStore::Picture(quiz::PictureId id) {
+    QPixmap& picture = pictures_[static_cast<std::size_t>(id)];
+    if (picture.isNull())
+        picture.load(QString::fromLatin1(ResourcePath(id)));
+    return picture;
+}
+
+const QPixmap* PictureStore::Decoded(quiz::PictureId id) const {
+    const QPixmap& picture = pictures_[static_cast<std::size_t>(id)];
+    return picture.isNull() ? nullptr : &picture;
+}
+
+} // namespace ui

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "quiz/questiontable.h"
+
+#include <array>
+
+#include <QPixmap>
+
+namespace ui {
+
+// The three built-in pictures, decoded from the program's resources the first time each is asked
+// for and kept until the program ends. Every request for an identifier returns the same picture.
+class PictureStore {
+public:
+    const QPixmap& Picture(quiz::PictureId id);
+
+    // The picture if it has been decoded already, else nullptr; decodes nothing.
+    const QPixmap* Decoded(quiz::PictureId id) const;
+
+private:
+    std::array<QPixmap, 3> pictures_;
+};
+
+} // namespace ui
