@@ -367,7 +367,8 @@ private slots:
             text = box->text();
             plainNoIconOk = box->textFormat() == Qt::PlainText &&
                             box->icon() == QMessageBox::NoIcon &&
-                            box->standardButtons() == QMessageBox::Ok && box->isModal();
+                            box->standardButtons() == QMessageBox::Ok &&
+                            box->button(QMessageBox::Ok)->icon().isNull() && box->isModal();
             // The last answer's result stays visible behind the box.
             if (Text(form, "lblCorrect") != QStringLiteral("0 / 10"))
                 plainNoIconOk = false;

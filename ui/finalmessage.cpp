@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ui {
 namespace {
@@ -24,7 +25,8 @@ protected:
 void ShowFinalMessageBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("rorezeviredavir"), text, QMessageBox::Ok,
                     parent);
-    box.setTextFormat(Qt::PlainText); // keeps the three spaces before "Thanks"
+    box.setTextFormat(Qt::PlainText);              // keeps the three spaces before "Thanks"
+    box.button(QMessageBox::Ok)->setIcon(QIcon()); // a plain OK, whatever the style's habit
     KeyRepeatFilter filter;
     qApp->installEventFilter(&filter);
     box.exec();
