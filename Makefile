@@ -1,7 +1,7 @@
 # The two commands a new machine needs: `make run` plays the game, `make test` runs every test.
 # Both install what is missing first (Debian 12, as root).
 
-.PHONY: all deps build run test test-default test-asan format format-check install pictures clean
+.PHONY: all deps build display run test test-default test-asan format format-check install pictures clean
 
 all: build
 
@@ -10,15 +10,17 @@ deps:
 
 build: deps
 	@cmake --preset default >/dev/null
-	@cmake --build --preset default
+	@cmake --build --preset default --target quarvel-quiz
 
-run: build
+run: display build
+	@build/default/ui/quarvel-quiz
+
+display:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    echo "make run: no display to open the game's window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2; \
 	    echo "Run it from a desktop session, or under a virtual one: xvfb-run make run" >&2; \
 	    exit 1; \
 	fi
-	@build/default/ui/quarvel-quiz
 
 test: deps format-check test-default test-asan
 
