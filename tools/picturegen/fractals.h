@@ -1,0 +1,14 @@
+// Escape-time fractal pictures.
+#pragma once
+
+#include <QImage>
+
+namespace picturegen {
+
+// The whole Mandelbrot set, black, ringed by warm bands on a dark violet ground.
+QImage renderMandelbrot(int width, int height);
+
+// A spiralling Julia set in blues and violets on white.
+QImage renderJulia(int width, int height);
+
+} // namespace picturegen
