@@ -176,6 +176,9 @@ private slots:
 
         QTest::mouseClick(Child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
         QCOMPARE(Accessible(Option(form, 0), QAccessible::Name), QStringLiteral("720"));
+        QCOMPARE(Accessible(Option(form, 3), QAccessible::Description),
+                 QStringLiteral("Question 1 of 10. ") +
+                     QString::fromLatin1(quiz::QuestionTable[0].text.data()));
         QCOMPARE(Accessible(Child(form, QStringLiteral("lblTop")), QAccessible::Name),
                  QString::fromLatin1(quiz::QuestionTable[0].text.data()));
 
@@ -183,6 +186,10 @@ private slots:
         Key(Qt::Key_Return);
         QCOMPARE(Accessible(Child(form, QStringLiteral("cmdGuess")), QAccessible::Description),
                  QStringLiteral("correct. Score 1 / 1"));
+        // Focus lands on the options, which tell the result, the score and the next question.
+        QCOMPARE(Accessible(QApplication::focusWidget(), QAccessible::Description),
+                 QStringLiteral("correct. Score 1 / 1. Question 2 of 10. ") +
+                     QString::fromLatin1(quiz::QuestionTable[1].text.data()));
         Key(Qt::Key_Return);
         QCOMPARE(Accessible(Child(form, QStringLiteral("cmdGuess")), QAccessible::Description),
                  QStringLiteral("incorrect. Score 1 / 2"));

@@ -1,8 +1,8 @@
 #include "form1.h"
 
+#include "keyrepeat.h"
 #include "optionbutton.h"
 
-#include <QAccessible>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
@@ -138,6 +138,12 @@ Form1::Form1(GameEnd end, QWidget* parent)
     setTabOrder(opt[2], opt[3]);
     setTabOrder(opt[3], cmdGuess);
     setTabOrder(cmdGuess, cmdStart);
+    // A key held down acts once, wherever the focus is: no run of arrows or tabs.
+    auto* keyRepeat = new KeyRepeatFilter(this);
+    for (QWidget* control : {static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(cmdGuess),
+                             static_cast<QWidget*>(opt[0]), static_cast<QWidget*>(opt[1]),
+                             static_cast<QWidget*>(opt[2]), static_cast<QWidget*>(opt[3])})
+        control->installEventFilter(keyRepeat);
 
     // The options form one tab stop; the arrow keys move within them. While a question is on
     // display, 1 to 4 pick an option and Enter answers. A held key acts once, and neither button
@@ -177,9 +183,20 @@ Form1::Form1(GameEnd end, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::FocusOptions() {
+    if (!flow_.QuestionOnDisplay())
+        return;
+    // A screen reader speaks the description of what takes the focus, not the changes of labels
+    // elsewhere: the options carry the last result, the score and the new question.
+    QString cue = QStringLiteral("Question %1 of %2. %3")
+                      .arg(flow_.QuestionNumber())
+                      .arg(quiz::kQuestionCount)
+                      .arg(lblTop->text());
+    if (const QString result = cmdGuess->accessibleDescription(); !result.isEmpty())
+        cue = result + QStringLiteral(". ") + cue;
+    for (OptionButton* option : opt)
+        option->setAccessibleDescription(cue);
     // Where the next keystroke is useful: the options' tab stop (none is selected yet).
-    if (flow_.QuestionOnDisplay())
-        opt[0]->setFocus(Qt::OtherFocusReason);
+    opt[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::SetQuestionText(std::string_view text) {
@@ -190,7 +207,9 @@ void Form1::SetOptionCaption(int index, std::string_view caption) {
     OptionButton* option = opt[static_cast<std::size_t>(index)];
     option->setText(ToQString(caption));
     // A screen reader reads an option by its caption, and by its place while it has none.
-    option->setAccessibleName(caption.empty() ? OptionPlaceholderName(index) : QString());
+    const QString name = caption.empty() ? OptionPlaceholderName(index) : QString();
+    if (option->accessibleName() != name)
+        option->setAccessibleName(name);
 }
 
 bool Form1::IsOptionSelected(int index) const {
@@ -210,12 +229,10 @@ void Form1::SetResultText(std::string_view text) {
 
 void Form1::SetScoreText(std::string_view text) {
     lblCorrect->setText(ToQString(text));
-    // The score line closes every answer: announce the result and the score where a screen
-    // reader speaks them, on the answer button.
+    // The score line closes every answer: the answer button announces the result and the score
+    // (setting the description sends the accessibility bus its DescriptionChanged event).
     cmdGuess->setAccessibleDescription(
         QStringLiteral("%1. Score %2").arg(lblanswer->text(), lblCorrect->text()));
-    QAccessibleEvent event(cmdGuess, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 void Form1::HideStartButton() {

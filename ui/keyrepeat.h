@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QKeyEvent>
+#include <QObject>
+
+namespace ui {
+
+// Swallows auto-repeated keys on the objects it watches: a key held down acts once.
+class KeyRepeatFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return static_cast<QKeyEvent*>(event)->isAutoRepeat();
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+} // namespace ui
