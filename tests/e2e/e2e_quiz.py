@@ -1,0 +1,450 @@
+"""End-to-end tests of quarvel-quiz: the real program in a real X server, driven by real X input.
+
+    e2e_quiz.py --program PATH --assets DIR --shots DIR CASE
+
+Each case starts its own Xvfb and the program, plays through xdotool (pointer moves and clicks at
+the centres of the controls, key presses) and judges what the X server shows: window sizes,
+colours inside the controls' rectangles and the picture's place and pixels. The screenshots stay
+in the shots folder, named <case>-<moment>.png, for a person to look at.
+"""
+
+import argparse
+import glob
+import os
+import signal
+import sys
+import time
+
+from xdriver import (BOX_CAPTION, Failure, Game, XConnection, XServer, check, decode_file,
+                     differs_from, neutral_grey, run, text_of)
+
+# The window's design, in pixels of the client area at 96 dpi: (x, y, width, height).
+CLIENT_SIZE = (709, 505)
+CMD_START = (144, 40, 409, 57)
+CMD_GUESS = (464, 352, 193, 33)
+OPTIONS = [(458, 128, 233, 30), (458, 183, 233, 36), (458, 244, 233, 35), (458, 304, 233, 30)]
+LBL_TOP = (40, 24, 633, 97)
+LBL_CORRECT = (472, 424, 41, 33)
+LBL_ANSWER = (568, 424, 57, 41)
+LABEL1 = (456, 408, 57, 17)
+LABEL2 = (552, 408, 89, 17)
+# Left of the options and below the question: nothing but the picture is ever drawn here.
+PICTURE_AREA = (0, 122, 456, 383)
+PICTURE_ORIGIN = (32, 128)
+
+GREEN, PURPLE, NAVY, BLUE = (0, 128, 0), (192, 0, 192), (0, 0, 128), (0, 0, 192)
+OPTION_COLOURS = [BLUE, NAVY, NAVY, NAVY]
+
+RIGHT_ANSWERS = [1, 0, 3, 1, 3, 2, 0, 3, 0, 2]
+# Questions with a picture: the file it comes from and its natural size.
+PICTURES = {3: ("pic2.bmp", 302, 238), 9: ("pic3.bmp", 256, 192), 10: ("pic1.jpg", 400, 303)}
+
+# How long the program may take to end once the final message is dismissed.
+EXIT_WITHIN = 2.0
+
+
+def scaled(rect, factor):
+    return tuple(round(v * factor) for v in rect)
+
+
+def grown(rect, by):
+    x, y, w, h = rect
+    return x - by, y - by, w + 2 * by, h + 2 * by
+
+
+class Session:
+    """What one case needs: the program, the assets, where shots go, and a log of what it did."""
+
+    def __init__(self, args, case):
+        self.program, self.assets, self.shots, self.case = args.program, args.assets, args.shots, case
+        os.makedirs(self.shots, exist_ok=True)
+        for old in glob.glob(os.path.join(self.shots, f"{case}-*")):
+            os.remove(old)
+        self._assets = {}
+
+    def server(self, width=1280, height=1024):
+        return XServer(width, height, os.path.join(self.shots, f"{self.case}-xvfb.log"))
+
+    def game(self, server, scale=None, name=None):
+        return Game(self.program, server, self.shots, name or self.case, scale)
+
+    def asset(self, name):
+        if name not in self._assets:
+            self._assets[name] = decode_file(os.path.join(self.assets, name))
+        return self._assets[name]
+
+
+# --- What the window shows ------------------------------------------------------------------------
+
+
+def background(image):
+    return image.pixel(3, 3)  # the top-left corner is always plain window
+
+
+def text_pixels(image, rect, colour, least=0.85):
+    return image.count(rect, text_of(colour, background(image), least))
+
+
+def check_client_size(game, expected):
+    _, _, w, h = game.geometry()
+    check((w, h) == expected, f"client area is {w} x {h}, expected {expected[0]} x {expected[1]}")
+
+
+def check_labels(image):
+    for name, rect in (("Label1", LABEL1), ("Label2", LABEL2)):
+        n = text_pixels(image, rect, PURPLE, 0.5)
+        check(n >= 10, f"{name}: expected purple {PURPLE} text inside {rect}, found {n} pixels "
+                       f"(screenshot {image.path})")
+
+
+def start_button_pixels(image):
+    # The button's frame, face and black caption are greys; the question's green text is not.
+    return image.count(CMD_START, neutral_grey(background(image)))
+
+
+def check_before_start(image):
+    check_labels(image)
+    n = start_button_pixels(image)
+    check(n > 2000, f"cmdStart: expected the start button inside {CMD_START}, found only {n} "
+                    f"grey pixels (screenshot {image.path})")
+    for name, rect, colour in (("lblTop", LBL_TOP, GREEN), ("lblCorrect", LBL_CORRECT, PURPLE),
+                               ("lblanswer", LBL_ANSWER, PURPLE)):
+        n = text_pixels(image, rect, colour, 0.5)
+        check(n == 0, f"{name} should be empty before the start, found {n} pixels of {colour} "
+                      f"in {rect} (screenshot {image.path})")
+    for i, rect in enumerate(OPTIONS):
+        n = sum(text_pixels(image, rect, c, 0.5) for c in (NAVY, BLUE))
+        check(n == 0, f"opt({i}) should have no caption before the start, found {n} caption "
+                      f"pixels in {rect} (screenshot {image.path})")
+    check_picture(image, None, "before the start")
+
+
+def check_question(image, number):
+    where = f"question {number} (screenshot {image.path})"
+    check_labels(image)
+    n = start_button_pixels(image)
+    check(n == 0, f"cmdStart should be gone after the start, found {n} grey pixels in "
+                  f"{CMD_START} during {where}")
+    n = text_pixels(image, LBL_TOP, GREEN)
+    check(n >= 200, f"lblTop: expected the question in green {GREEN} inside {LBL_TOP}, found "
+                    f"{n} pixels during {where}")
+    for i, (rect, colour) in enumerate(zip(OPTIONS, OPTION_COLOURS)):
+        other = NAVY if colour == BLUE else BLUE
+        n, wrong = text_pixels(image, rect, colour), text_pixels(image, rect, other)
+        check(n >= 5 and wrong == 0,
+              f"opt({i}): expected a caption in {colour} inside {rect}, found {n} pixels of it "
+              f"and {wrong} of {other} during {where}")
+
+
+def picture_box(image):
+    return image.bbox(PICTURE_AREA, differs_from(background(image), 0))
+
+
+def check_picture(image, expected, when, session=None):
+    """expected: None (plain window background) or (file, width, height) of the picture."""
+    box = picture_box(image)
+    if expected is None:
+        check(box is None, f"expected no picture {when}, but the area {PICTURE_AREA} is not "
+                           f"plain background: drawn at {box} (screenshot {image.path})")
+        return
+    name, w, h = expected
+    want = (*PICTURE_ORIGIN, w, h)
+    check(box == want, f"expected {name} at {want} (x, y, width, height) {when}, found "
+                       f"{box} (screenshot {image.path})")
+    # Its own pixels at their natural size: neither stretched nor recoloured.
+    shown, asset = image.crop(*want), session.asset(name)
+    check((asset.width, asset.height) == (w, h), f"{name} is {asset.width} x {asset.height}")
+    if shown.data == asset.data:
+        return
+    diffs = [abs(a - b) for a, b in zip(shown.data, asset.data)]
+    mean = sum(diffs) / len(diffs)
+    check(mean <= 2.0, f"{name} shown {when} differs from the file: mean difference {mean:.2f} "
+                       f"per channel, largest {max(diffs)} (screenshot {image.path})")
+
+
+# --- Playing --------------------------------------------------------------------------------------
+
+
+def changed(before, rect):
+    reference = before.crop(*rect).data
+    return lambda image: image.crop(*rect).data != reference
+
+
+def start_game(game):
+    game.click(CMD_START)
+    return game.wait_shot("q01", lambda im: start_button_pixels(im) == 0,
+                          f"the start button should disappear when clicked at the centre of "
+                          f"{CMD_START}")
+
+
+def answer(game, number, choice, by_keyboard, before):
+    """Answers question `number` with option `choice` (None: no option) and waits for the next."""
+    if by_keyboard:
+        if choice is not None:
+            game.key(str(choice + 1))
+        game.key("Return")
+    else:
+        if choice is not None:
+            game.click(OPTIONS[choice])
+        game.click(CMD_GUESS)
+    score_changed, question_changed = changed(before, LBL_CORRECT), changed(before, LBL_TOP)
+    if number < 10:
+        return game.wait_shot(f"q{number + 1:02}",
+                              lambda im: score_changed(im) and question_changed(im),
+                              f"answering question {number} should show question {number + 1} "
+                              f"and a new score line in {LBL_CORRECT}")
+    return game.wait_shot("answered", score_changed,
+                          f"answering question 10 should show the final score in {LBL_CORRECT}")
+
+
+def play(session, game, choices, by_keyboard):
+    """Plays a whole game with these choices (None: none); returns the shot after the last."""
+    check_client_size(game, CLIENT_SIZE)
+    image = game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
+                           f"the start button inside {CMD_START}")
+    check_before_start(image)
+
+    # Answering before the start does nothing at all.
+    if by_keyboard:
+        game.key("Return")
+    else:
+        game.click(CMD_GUESS)
+    time.sleep(0.3)
+    image = game.screenshot("start-guessed")
+    check_before_start(image)
+
+    image = start_game(game)
+    results = {True: [], False: []}
+    for number in range(1, 11):
+        check_question(image, number)
+        expected = PICTURES.get(number)
+        check_picture(image, expected, f"during question {number}", session)
+        choice = choices[number - 1]
+        image = answer(game, number, choice, by_keyboard, image)
+        results[choice == RIGHT_ANSWERS[number - 1]].append(
+            (number, image.crop(*LBL_ANSWER), text_pixels(image, LBL_ANSWER, PURPLE, 0.5),
+             image.path))
+        if number < 10:
+            check_picture(image, PICTURES.get(number + 1), f"after answering question {number}",
+                          session)
+
+    # "correct" and "incorrect" are drawn the same way each time, and differently from each other:
+    # a click or key that did not choose the option shows here.
+    for right, shots in results.items():
+        word = "right" if right else "wrong"
+        first, reference, _, _ = shots[0] if shots else (0, None, 0, None)
+        for number, crop, purple, path in shots:
+            check(purple > 10, f"lblanswer should show a purple result inside {LBL_ANSWER} "
+                               f"after question {number} (screenshot {path})")
+            check(crop.data == reference.data,
+                  f"lblanswer {LBL_ANSWER} after question {number} ({path}) should look as after "
+                  f"question {first}: both answers were {word}")
+    if results[True] and results[False]:
+        check(results[True][0][1].data != results[False][0][1].data,
+              "lblanswer should look different after right and wrong answers")
+    return image
+
+
+def wait_final_message(game):
+    box = game.find_window(BOX_CAPTION, timeout=5)
+    # It belongs to the game's window and shows over it.
+    transient = run(["xprop", "-id", str(box), "WM_TRANSIENT_FOR"], env=game.tool_env())
+    check(f"0x{game.window:x}" in transient,
+          f"the final message should be transient for the game window 0x{game.window:x}: "
+          f"{transient.strip()}")
+    bx, by, bw, bh = game.geometry(box)
+    mx, my, mw, mh = game.geometry()
+    check(mx <= bx + bw // 2 <= mx + mw and my <= by + bh // 2 <= my + mh,
+          f"the final message at {(bx, by, bw, bh)} should show over the game window at "
+          f"{(mx, my, mw, mh)}")
+    game.wait_shot("message", lambda im: im.count(
+        (0, 0, im.width, im.height), lambda p: max(p) < 60) > 50,
+        "the final message should show black text", window=box)
+    # Behind it, the window keeps the last result and the final score.
+    image = game.screenshot("final")
+    for name, rect in (("lblCorrect", LBL_CORRECT), ("lblanswer", LBL_ANSWER)):
+        check(text_pixels(image, rect, PURPLE, 0.5) > 10,
+              f"{name} should show the final result in purple inside {rect} behind the final "
+              f"message (screenshot {image.path})")
+    return box
+
+
+def case_mouse_game(session):
+    """A whole game by mouse with right and wrong answers; Enter dismisses the final message."""
+    right = set(range(10)) - {3, 5, 6, 8}  # 6 right: questions 1, 2, 3, 5, 8 and 10
+    choices = [a if i in right else (a + 1) % 4 for i, a in enumerate(RIGHT_ANSWERS)]
+    with session.server() as server, session.game(server) as game:
+        play(session, game, choices, by_keyboard=False)
+        wait_final_message(game)
+        game.key("Return")
+        status = game.wait_exit(EXIT_WITHIN)
+        check(status == 0, f"Enter on the final message should end the program with status 0, "
+                           f"not {status}")
+
+
+def case_keyboard_game(session):
+    """A whole game by keys, one question left unanswered; the final message's close button
+    (the WM_DELETE_WINDOW message a window manager sends for it) ends the program."""
+    choices = list(RIGHT_ANSWERS)
+    choices[1] = None  # Enter with no option chosen
+    choices[6] = (RIGHT_ANSWERS[6] + 2) % 4
+    with session.server() as server, session.game(server) as game:
+        play(session, game, choices, by_keyboard=True)
+        box = wait_final_message(game)
+        x = XConnection(server.display)
+        try:
+            x.send_delete_window(box)
+        finally:
+            x.close()
+        status = game.wait_exit(EXIT_WITHIN)
+        check(status == 0, f"closing the final message should end the program with status 0, "
+                           f"not {status}")
+
+
+def case_close_mid_game(session):
+    """Closing the game window during question 5 ends the program at once, without a message."""
+    with session.server() as server, session.game(server) as game:
+        check_client_size(game, CLIENT_SIZE)
+        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
+                       f"the start button inside {CMD_START}")
+        image = start_game(game)
+        for number in range(1, 5):
+            image = answer(game, number, RIGHT_ANSWERS[number - 1], number % 2 == 0, image)
+        check_question(image, 5)
+        x = XConnection(server.display)
+        try:
+            x.watch_maps()
+            x.send_delete_window(game.window)
+            try:
+                status = game.wait_exit(EXIT_WITHIN)
+            finally:
+                mapped = x.mapped_windows()
+                check(not mapped, f"no window should appear when the game window is closed, "
+                                  f"but {[hex(w) for w in mapped]} were mapped")
+        finally:
+            x.close()
+        check(status == 0, f"closing the window should end the program with status 0, "
+                           f"not {status}")
+
+
+# --- Scaling --------------------------------------------------------------------------------------
+
+# Features whose outline must scale with the window: each is the box around everything drawn
+# near a control (its frame, indicator or text).
+FEATURES = {"cmdStart": CMD_START, "cmdGuess": CMD_GUESS, "Label1": LABEL1, "Label2": LABEL2,
+            **{f"opt({i})": rect for i, rect in enumerate(OPTIONS)}}
+QUESTION_FEATURES = {"lblTop": LBL_TOP, "cmdGuess": CMD_GUESS, "lblCorrect": LBL_CORRECT,
+                     "lblanswer": LBL_ANSWER, **{f"opt({i})": r for i, r in enumerate(OPTIONS)}}
+
+
+def outlines(image, features, factor):
+    bg = background(image)
+    return {name: image.bbox(scaled(grown(rect, 2), factor), differs_from(bg))
+            for name, rect in features.items()}
+
+
+def compare_outlines(reference, image, factor, when):
+    """Every outline at the scale factor is the 96 dpi outline scaled (text may differ by 3 px)."""
+    faults = []
+    for name, box in reference.items():
+        got = image[name]
+        want = scaled(box, factor) if box else None
+        if want is None or got is None:
+            if want != got:
+                faults.append(f"{name}: expected {want}, found {got}")
+        elif max(abs(a - b) for a, b in zip(got, want)) > 3:
+            faults.append(f"{name}: expected about {want}, found {got}")
+    check(not faults, f"at scale {factor} {when}, the controls do not scale with the window "
+                      f"(x, y, width, height in physical pixels): " + "; ".join(faults))
+
+
+def play_to_question_3(game, factor):
+    """Starts and answers questions 1 and 2 by mouse; returns shots of question 1 and 3."""
+    game.wait_shot("start", lambda im: im.bbox(scaled(CMD_START, factor),
+                                               differs_from(background(im))) is not None,
+                   "the start button")
+    start = game.screenshot("start")
+    game.click(CMD_START)
+    q1 = game.wait_shot("q01", lambda im: text_pixels(im, scaled(LBL_TOP, factor), GREEN) > 200,
+                        f"the first question in green inside {scaled(LBL_TOP, factor)}")
+    image = q1
+    for number in (1, 2):
+        game.click(OPTIONS[RIGHT_ANSWERS[number - 1]])
+        game.click(CMD_GUESS)
+        image = game.wait_shot(f"q{number + 1:02}", changed(image, scaled(LBL_TOP, factor)),
+                               f"question {number + 1} after clicking cmdGuess")
+    q3 = game.wait_shot("q03", lambda im: picture_box_at(im, factor) is not None,
+                        "the picture of question 3")
+    return start, q1, q3
+
+
+def picture_box_at(image, factor):
+    return image.bbox(scaled(PICTURE_AREA, factor), differs_from(background(image), 0))
+
+
+def check_scaled_window(session, factor, expected_size, server):
+    with session.game(server, name=f"{session.case}-1x") as game:
+        ref_start, ref_q1, _ = play_to_question_3(game, 1)
+    with session.game(server, scale=factor) as game:
+        check_client_size(game, expected_size)
+        start, q1, q3 = play_to_question_3(game, factor)
+        compare_outlines(outlines(ref_start, FEATURES, 1), outlines(start, FEATURES, factor),
+                         factor, f"before the start (screenshot {start.path})")
+        compare_outlines(outlines(ref_q1, QUESTION_FEATURES, 1),
+                         outlines(q1, QUESTION_FEATURES, factor), factor,
+                         f"on question 1 (screenshot {q1.path})")
+        want = (*scaled(PICTURE_ORIGIN, factor), *scaled(PICTURES[3][1:], factor))
+        got = picture_box_at(q3, factor)
+        check(got == want, f"at scale {factor} the picture of question 3 should cover {want}, "
+                           f"found {got} (screenshot {q3.path})")
+
+
+# A window 2x as large as the design is wider than 1280 px: these servers have a larger screen.
+def case_scale_2x(session):
+    with session.server(1920, 1200) as server:
+        check_scaled_window(session, 2, (1418, 1010), server)
+
+
+def case_scale_1_5x(session):
+    # 709 x 505 at 1.5 is 1063.5 x 757.5; Qt rounds the window up to whole pixels.
+    with session.server(1920, 1200) as server:
+        check_scaled_window(session, 1.5, (1064, 758), server)
+
+
+CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
+         "close_mid_game": case_close_mid_game, "scale_2x": case_scale_2x,
+         "scale_1_5x": case_scale_1_5x}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    session = Session(args, args.case)
+    started = time.monotonic()
+
+    # A test runner's timeout ends us with SIGTERM: unwind so that the X server and the game
+    # are ended too.
+    def terminated(signum, frame):
+        raise Failure(f"stopped by signal {signum}")
+
+    signal.signal(signal.SIGTERM, terminated)
+    try:
+        CASES[args.case](session)
+    except Failure as failure:
+        print(f"FAIL {args.case}: {failure}", file=sys.stderr)
+        result = 1
+    else:
+        print(f"PASS {args.case} in {time.monotonic() - started:.1f} s")
+        result = 0
+    shots = sorted(glob.glob(os.path.join(session.shots, f"{args.case}-*.png")))
+    print("screenshots:\n  " + "\n  ".join(shots))
+    return result
+
+
+if __name__ == "__main__":
+    sys.exit(main())

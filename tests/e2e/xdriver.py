@@ -1,0 +1,452 @@
+"""Drives the real game in a private Xvfb with real X input, and reads its pixels.
+
+Everything here is bounded in time, and everything started is ended by its process id. Only the
+Python standard library is used; the X side goes through Xvfb, xdotool, xwininfo, ImageMagick's
+import and libX11 (through ctypes, for the WM_DELETE_WINDOW message a window manager would send).
+"""
+
+import ctypes
+import ctypes.util
+import os
+import select
+import signal
+import shutil
+import subprocess
+import tempfile
+import time
+import zlib
+import struct
+
+MAIN_CAPTION = "The Quarvel Math Quiz"
+BOX_CAPTION = "rorezeviredavir"
+
+
+class Failure(Exception):
+    """A check that did not hold; the message says what was expected where."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(args, timeout=10, env=None, check_status=True):
+    """Runs a short helper command (xdotool, xwininfo, import) with a deadline."""
+    try:
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{args[0]} did not finish within {timeout} s: {' '.join(args)}") from None
+    if check_status and done.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
+    return done.stdout
+
+
+def stop(process, grace=2.0):
+    """Ends a process we started, by its id: TERM first, KILL after a grace period."""
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=5)
+
+
+# --- Pictures -------------------------------------------------------------------------------------
+
+
+class Image:
+    """An RGB picture: width, height and rows of 3-byte pixels."""
+
+    def __init__(self, width, height, data, path=None):
+        self.width, self.height, self.data, self.path = width, height, data, path
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def crop(self, x, y, w, h):
+        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3]
+                for r in range(h)]
+        return Image(w, h, b"".join(rows))
+
+    def clip(self, rect):
+        x, y, w, h = rect
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + w), min(self.height, y + h)
+        return x0, y0, max(0, x1 - x0), max(0, y1 - y0)
+
+    def matches(self, rect, predicate):
+        """(x, y) of every pixel of rect (clipped to the picture) for which predicate(rgb) holds.
+
+        Each distinct colour is judged once, and rows of a single colour at once: the screen is
+        mostly plain background and anti-aliased text has few shades.
+        """
+        x0, y0, w, h = self.clip(rect)
+        verdicts = {}
+
+        def judge(rgb):
+            verdict = verdicts.get(rgb)
+            if verdict is None:
+                verdict = verdicts[rgb] = bool(predicate(tuple(rgb)))
+            return verdict
+
+        for y in range(y0, y0 + h):
+            row = self.data[(y * self.width + x0) * 3:(y * self.width + x0 + w) * 3]
+            if row == row[:3] * w:
+                if judge(row[:3]):
+                    yield from ((x0 + i, y) for i in range(w))
+                continue
+            for i in range(w):
+                if judge(row[3 * i:3 * i + 3]):
+                    yield x0 + i, y
+
+    def count(self, rect, predicate):
+        return sum(1 for _ in self.matches(rect, predicate))
+
+    def bbox(self, rect, predicate):
+        """(x, y, w, h) around the pixels of rect that match, or None."""
+        xs, ys = [], []
+        for x, y in self.matches(rect, predicate):
+            xs.append(x)
+            ys.append(y)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + self.data[y * self.width * 3:(y + 1) * self.width * 3]
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 3)))
+            f.write(chunk(b"IEND", b""))
+        self.path = path
+
+
+def parse_ppm(blob):
+    """Reads a binary PPM (P6, maxval 255)."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while blob[pos:pos + 1].isspace():
+            pos += 1
+        if blob[pos:pos + 1] == b"#":
+            pos = blob.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not blob[end:end + 1].isspace():
+            end += 1
+        fields.append(blob[pos:end])
+        pos = end
+    check(fields[0] == b"P6" and fields[3] == b"255", f"not an 8-bit P6 PPM: {fields}")
+    width, height = int(fields[1]), int(fields[2])
+    data = blob[pos + 1:pos + 1 + width * height * 3]
+    check(len(data) == width * height * 3, "truncated PPM")
+    return Image(width, height, data)
+
+
+def decode_file(path):
+    """Decodes a picture file (JPEG, BMP, ...) with ImageMagick into an Image."""
+    blob = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                          timeout=20, check=True).stdout
+    return parse_ppm(blob)
+
+
+# --- Colours --------------------------------------------------------------------------------------
+
+
+def blend_alpha(pixel, colour, background):
+    """How much of colour over background the pixel is (0..1), or None when it is no such blend.
+
+    Anti-aliased text is its colour laid over the background with some coverage; every channel
+    in which the two differ must show the same coverage.
+    """
+    alphas = []
+    for p, c, b in zip(pixel, colour, background):
+        if abs(c - b) < 24:
+            if abs(p - b) > 12:
+                return None
+            continue
+        alphas.append((b - p) / (b - c))
+    if not alphas or max(alphas) - min(alphas) > 0.12:
+        return None
+    return sum(alphas) / len(alphas)
+
+
+def text_of(colour, background, least=0.85):
+    """A predicate: the pixel is text of this colour with at least `least` coverage."""
+
+    def predicate(pixel):
+        alpha = blend_alpha(pixel, colour, background)
+        return alpha is not None and alpha >= least
+
+    return predicate
+
+
+def differs_from(background, tolerance=6):
+    return lambda p: max(abs(a - b) for a, b in zip(p, background)) > tolerance
+
+
+def neutral_grey(background):
+    """Greys other than the background: frames, gradients and black text of the buttons."""
+    return lambda p: (max(p) - min(p) <= 3 and max(abs(a - b) for a, b in zip(p, background)) > 6)
+
+
+# --- libX11 through ctypes ------------------------------------------------------------------------
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _MapNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong),
+                ("window", ctypes.c_ulong), ("override_redirect", ctypes.c_int)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("map", _MapNotify),
+                ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE, _MAP_NOTIFY = 33, 19
+_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+class XConnection:
+    """A client connection of our own to the test's X server."""
+
+    def __init__(self, display):
+        self.lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_long, ctypes.POINTER(_XEvent)]
+        self.lib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.lib.XPending.argtypes = [ctypes.c_void_p]
+        self.lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+        self.lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.lib.XOpenDisplay(display.encode())
+        check(self.dpy, f"cannot open X display {display}")
+        self.root = self.lib.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.lib.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def atom(self, name):
+        return self.lib.XInternAtom(self.dpy, name.encode(), 0)
+
+    def send_delete_window(self, window):
+        """What a window manager sends when the user presses a window's close button."""
+        event = _XEvent()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = self.atom("WM_PROTOCOLS")
+        event.client.format = 32
+        event.client.data[0] = self.atom("WM_DELETE_WINDOW")
+        event.client.data[1] = 0  # CurrentTime
+        check(self.lib.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event)),
+              f"XSendEvent of WM_DELETE_WINDOW to 0x{window:x} failed")
+        self.lib.XSync(self.dpy, 0)
+
+    def watch_maps(self):
+        """From now on, notes every window mapped on the screen (see mapped_windows)."""
+        self.lib.XSelectInput(self.dpy, self.root, _SUBSTRUCTURE_NOTIFY_MASK)
+        self.lib.XSync(self.dpy, 0)
+
+    def mapped_windows(self):
+        """The windows mapped since watch_maps(), by id."""
+        self.lib.XSync(self.dpy, 0)
+        mapped, event = [], _XEvent()
+        while self.lib.XPending(self.dpy):
+            self.lib.XNextEvent(self.dpy, ctypes.byref(event))
+            if event.type == _MAP_NOTIFY:
+                mapped.append(event.map.window)
+        return mapped
+
+
+# --- The X server and the game --------------------------------------------------------------------
+
+
+class XServer:
+    """A private Xvfb on a display number it picks itself; ended by its process id."""
+
+    def __init__(self, width=1280, height=1024, log_path=None):
+        self.size = (width, height)
+        self.log_path = log_path
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert"):
+            check(shutil.which(tool), f"{tool} is not installed (see tools/deps/e2e.txt)")
+        read_end, write_end = os.pipe()
+        log = open(self.log_path or os.devnull, "wb")
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{self.size[0]}x{self.size[1]}x24", "-dpi", "96", "-nolisten", "tcp",
+                 "-noreset"],
+                pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
+                stdin=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
+            log.close()
+        try:
+            number, deadline = b"", time.monotonic() + 10
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(0, left))
+                check(ready, "Xvfb did not report its display number within 10 s")
+                piece = os.read(read_end, 16)
+                check(piece, f"Xvfb exited (status {self.process.poll()}) before it was ready")
+                number += piece
+        except BaseException:
+            stop(self.process)
+            raise
+        finally:
+            os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+
+
+class Game:
+    """The real program, started on a test's X server; ended by its process id."""
+
+    def __init__(self, program, server, shots_dir, name, scale=None):
+        self.program, self.server, self.shots_dir, self.name = program, server, shots_dir, name
+        self.scale = scale or 1
+        self.process = None
+        self.window = None
+        self.runtime_dir = None
+        self.log_path = os.path.join(shots_dir, f"{name}.log")
+        self.shots = []
+
+    def __enter__(self):
+        self.runtime_dir = tempfile.mkdtemp(prefix="quiz-e2e-")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "DBUS_", "XDG_", "WAYLAND_"))}
+        env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=self.runtime_dir,
+                   # No session bus of the person running the tests: a path where none is.
+                   DBUS_SESSION_BUS_ADDRESS=f"unix:path={self.runtime_dir}/no-bus")
+        if self.scale != 1:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
+        # In a sanitizer build: the X platform's keymap library (libxkbcommon-x11) strndup()s
+        # counted strings that have no terminating NUL, which is correct use of strndup but
+        # trips AddressSanitizer's strict string checks at start-up. Every other check stays.
+        if "strict_string_checks=1" in env.get("ASAN_OPTIONS", ""):
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1",
+                                                              "strict_string_checks=0")
+        self.env = env
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([self.program], env=env, stdout=log,
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        try:
+            self.window = self.find_window(MAIN_CAPTION, timeout=15)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def tool_env(self):
+        return {**os.environ, "DISPLAY": self.server.display}
+
+    def x(self, *args, timeout=10):
+        return run(["xdotool", *args], timeout=timeout, env=self.tool_env())
+
+    def search(self, caption):
+        """Ids of the visible windows with exactly this caption."""
+        out = run(["xdotool", "search", "--onlyvisible", "--name", f"^{caption}$"],
+                  env=self.tool_env(), check_status=False)
+        return [int(w) for w in out.split()]
+
+    def find_window(self, caption, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            windows = self.search(caption)
+            if windows:
+                return windows[0]
+            check(self.process.poll() is None,
+                  f"the program exited with status {self.process.returncode} before a window "
+                  f"\"{caption}\" appeared; its output: {self.log_path}")
+            check(time.monotonic() < deadline,
+                  f"no visible window \"{caption}\" within {timeout} s")
+            time.sleep(0.05)
+
+    def geometry(self, window=None):
+        """(x, y, width, height) of a window: position on the screen, size of its client area."""
+        out = run(["xwininfo", "-id", str(window or self.window)], env=self.tool_env())
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    # Real input: the pointer is moved and the button pressed through XTEST, as a mouse would.
+    def click(self, rect):
+        """Clicks the centre of a rectangle given in design pixels of the client area."""
+        x, y, w, h = (round(v * self.scale) for v in rect)
+        self.x("mousemove", "--sync", "--window", str(self.window), str(x + w // 2),
+               str(y + h // 2))
+        self.x("click", "1")
+
+    def key(self, *names):
+        for name in names:
+            self.x("key", name)
+
+    def screenshot(self, label, window=None):
+        """Photographs a window, keeps it as <shots>/<test>-<label>.png and returns it."""
+        blob = subprocess.run(["import", "-window", str(window or self.window), "-depth", "8",
+                               "ppm:-"], capture_output=True, timeout=20,
+                              env=self.tool_env()).stdout
+        check(blob, f"import could not photograph window {window or self.window}")
+        image = parse_ppm(blob)
+        image.save_png(os.path.join(self.shots_dir, f"{self.name}-{label}.png"))
+        self.shots.append(image.path)
+        return image
+
+    def wait_shot(self, label, condition, what, timeout=5, window=None):
+        """Photographs until condition(image) holds; fails with what was expected and the shot."""
+        deadline = time.monotonic() + timeout
+        while True:
+            image = self.screenshot(label, window)
+            if condition(image):
+                return image
+            if time.monotonic() > deadline:
+                raise Failure(f"{what} (not seen within {timeout} s; screenshot {image.path})")
+            time.sleep(0.05)
+
+    def wait_exit(self, timeout):
+        """The exit status, or a failure when the program is still running after timeout."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program was still running {timeout} s later") from None
