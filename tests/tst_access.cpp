@@ -1,4 +1,5 @@
 // The game without a mouse: keyboard play, and what a screen reader is told.
+#include "formtesting.h"
 #include "quiz/questiontable.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
@@ -6,32 +7,15 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
+using namespace formtesting;
 using ui::Form1;
-
-template <typename T = QWidget> T* Child(const Form1& form, const QString& name) {
-    auto* widget = form.findChild<T*>(name);
-    if (!widget)
-        qFatal("no control %s", qPrintable(name));
-    return widget;
-}
-
-QRadioButton* Option(const Form1& form, int i) {
-    return Child<QRadioButton>(form, QStringLiteral("opt(%1)").arg(i));
-}
-
-QString Text(const Form1& form, const char* label) {
-    return Child<QLabel>(form, QString::fromLatin1(label))->text();
-}
 
 QString Accessible(QWidget* widget, QAccessible::Text what) {
     return QAccessible::queryAccessibleInterface(widget)->text(what);
@@ -52,11 +36,8 @@ void Digit(int digit, bool autoRepeat = false) {
     Key(Qt::Key(Qt::Key_0 + digit), autoRepeat, QString::number(digit));
 }
 
-struct Shown {
-    QStringList messages;
-    int ends = 0;
-    Form1 form{ui::GameEnd{[this](QWidget*, const QString& text) { messages << text; },
-                           [this] { ++ends; }}};
+struct Shown : Ending {
+    Form1 form{Hooks()};
 
     bool Open() {
         form.show();

@@ -1,4 +1,5 @@
 // The quiz window as a player meets it, on the offscreen platform at 96 dpi.
+#include "formtesting.h"
 #include "quiz/questiontable.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
@@ -16,32 +17,8 @@
 
 namespace {
 
+using namespace formtesting;
 using ui::Form1;
-
-// Stands in for the real end of a game: records the message and counts the ends.
-struct Ending {
-    QStringList messages;
-    int ends = 0;
-
-    ui::GameEnd Hooks() {
-        return {[this](QWidget*, const QString& text) { messages << text; }, [this] { ++ends; }};
-    }
-};
-
-template <typename T = QWidget> T* Child(const Form1& form, const char* name) {
-    auto* widget = form.findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-QRadioButton* Option(const Form1& form, int i) {
-    return Child<QRadioButton>(form, QStringLiteral("opt(%1)").arg(i).toLatin1().constData());
-}
-
-QString Text(const Form1& form, const char* label) {
-    return Child<QLabel>(form, label)->text();
-}
 
 int CheckedOptions(const Form1& form) {
     int checked = 0;
@@ -109,7 +86,7 @@ private slots:
 
         Ending ending;
         Form1 form(ending.Hooks());
-        auto* control = Child(form, name.toLatin1().constData());
+        auto* control = Child(form, name);
         QCOMPARE(control->geometry(), geometry);
         QVERIFY(control->isVisibleTo(&form));
 
@@ -338,15 +315,15 @@ private slots:
 
     // The real message box, dismissed in each of the ways a player can.
     void finalMessageBox_data() {
-        QTest::addColumn<int>("how");
-        QTest::newRow("OK button") << 0;
-        QTest::newRow("Escape") << 1;
-        QTest::newRow("Enter") << 2;
-        QTest::newRow("closed") << 3;
+        QTest::addColumn<Dismissal>("how");
+        QTest::newRow("OK button") << Dismissal::OkButton;
+        QTest::newRow("Escape") << Dismissal::Escape;
+        QTest::newRow("Enter") << Dismissal::Enter;
+        QTest::newRow("closed") << Dismissal::CloseButton;
     }
 
     void finalMessageBox() {
-        QFETCH(int, how);
+        QFETCH(Dismissal, how);
         int ends = 0;
         QString caption, text;
         bool plainNoIconOk = false;
@@ -372,20 +349,7 @@ private slots:
             // The last answer's result stays visible behind the box.
             if (Text(form, "lblCorrect") != QStringLiteral("0 / 10"))
                 plainNoIconOk = false;
-            switch (how) {
-            case 0:
-                box->button(QMessageBox::Ok)->click();
-                break;
-            case 1:
-                QTest::keyClick(box, Qt::Key_Escape);
-                break;
-            case 2:
-                QTest::keyClick(box, Qt::Key_Return);
-                break;
-            default:
-                box->close();
-                break;
-            }
+            Dismiss(box, how);
         });
         QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
 

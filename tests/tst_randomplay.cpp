@@ -7,6 +7,7 @@
 //   QUIZ_RANDOM_SEED=<n>          plays sequence n alone
 //   QUIZ_RANDOM_SEQUENCES=<n>     how many sequences to play (seeds 1..n)
 // A failure prints the seed, every event of the sequence and what differed.
+#include "formtesting.h"
 #include "quiz/questiontable.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
@@ -542,20 +543,7 @@ private:
                 problem_ = QStringLiteral("an auto-repeated key closed the final box");
                 return;
             }
-            switch (way) {
-            case 0:
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-                break;
-            case 1:
-                QTest::keyClick(box, Qt::Key_Escape);
-                break;
-            case 2:
-                QTest::keyClick(box, Qt::Key_Return);
-                break;
-            default:
-                box->close();
-                break;
-            }
+            formtesting::Dismiss(box, formtesting::Dismissal(way));
         });
         poll->start(5);
         ui::ShowFinalMessageBox(parent, text);

@@ -1,0 +1,61 @@
+// What the window tests share: the controls found by name, a stand-in for the end of a game, and
+// the ways a player dismisses the final message.
+#pragma once
+
+#include "ui/form1.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace formtesting {
+
+template <typename T = QWidget> T* Child(const QWidget& form, const QString& name) {
+    auto* widget = form.findChild<T*>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+inline QRadioButton* Option(const QWidget& form, int i) {
+    return Child<QRadioButton>(form, QStringLiteral("opt(%1)").arg(i));
+}
+
+inline QString Text(const QWidget& form, const QString& label) {
+    return Child<QLabel>(form, label)->text();
+}
+
+// Stands in for the real end of a game: records the message and counts the ends.
+struct Ending {
+    QStringList messages;
+    int ends = 0;
+
+    ui::GameEnd Hooks() {
+        return {[this](QWidget*, const QString& text) { messages << text; }, [this] { ++ends; }};
+    }
+};
+
+enum class Dismissal { OkButton, Escape, Enter, CloseButton };
+
+inline void Dismiss(QMessageBox* box, Dismissal how) {
+    switch (how) {
+    case Dismissal::OkButton:
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        break;
+    case Dismissal::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+    case Dismissal::Enter:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    case Dismissal::CloseButton:
+        box->close();
+        break;
+    }
+}
+
+} // namespace formtesting
+
+Q_DECLARE_METATYPE(formtesting::Dismissal)
