@@ -7,6 +7,9 @@
 int main(int argc, char* argv[]) {
     // The game takes no command line: only the program's own name reaches the toolkit.
     int toolkitArgc = argc > 0 ? 1 : 0;
+    // Before the toolkit starts: its font database is built from whichever configuration is
+    // current when the first text is drawn.
+    ui::UseOwnFontConfiguration();
     QApplication app(toolkitArgc, argv);
     ui::InstallFontSubstitutes();
 
