@@ -48,5 +48,11 @@ pictures: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default --target pictures
 
+# Start-up time, memory and instruction counts against a bare reference window (not part of test).
+bench: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target quarvel-quiz bench_reference bench_paintwatch
+	@python3 bench/run.py build/default
+
 clean:
 	@rm -rf build

@@ -1,0 +1,233 @@
+// Starts a program on the X display in DISPLAY and reports when its first top-level window is
+// mapped and when that window first shows something other than one flat colour, both in
+// milliseconds from just before the program's exec, the CPU time the program had used by then,
+// and the program's peak resident memory (VmHWM) a moment after that first frame. The display must
+// run no window manager, so that the program's windows are children of the root window.
+//
+//   bench_paintwatch [--settle MS] [--timeout MS] [--detach] -- PROGRAM [ARGS...]
+//
+// Prints one line: "map_ms=... paint_ms=... cpu_ms=... hwm_kb=... pid=...". Without --detach the
+// program is then ended (SIGTERM, SIGKILL after a second); with --detach it is left running. Exit
+// status 0 on success, 1 if the program exited early or the deadline passed, 2 on a usage or
+// display error.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+long StatusKb(pid_t pid, const char* field) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            value = std::strtol(line + n + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(f);
+    return value;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0; // a window may vanish between an event and a request about it
+}
+
+// True when the window's contents are not all one colour.
+bool Painted(Display* dpy, Window w) {
+    XWindowAttributes attr{};
+    if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable)
+        return false;
+    XImage* image = XGetImage(dpy, w, 0, 0, static_cast<unsigned>(attr.width),
+                              static_cast<unsigned>(attr.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool varied = false;
+    for (int y = 0; y < image->height && !varied; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if (XGetPixel(image, x, y) != first) {
+                varied = true;
+                break;
+            }
+    XDestroyImage(image);
+    return varied;
+}
+
+// CPU time the program's threads have used so far, from the scheduler's own accounting.
+double CpuMs(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(dir.c_str());
+    if (!tasks)
+        return -1;
+    double total = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        FILE* f = std::fopen((dir + "/" + entry->d_name + "/schedstat").c_str(), "r");
+        if (!f)
+            continue;
+        unsigned long long ns = 0;
+        if (std::fscanf(f, "%llu", &ns) == 1)
+            total += static_cast<double>(ns) / 1e6;
+        std::fclose(f);
+    }
+    closedir(tasks);
+    return total;
+}
+
+bool ChildGone(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void EndChild(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (ChildGone(pid))
+            return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int settleMs = 300;
+    int timeoutMs = 20000;
+    bool detach = false;
+    int i = 1;
+    for (; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
+            settleMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
+            timeoutMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--detach"))
+            detach = true;
+        else if (!std::strcmp(argv[i], "--")) {
+            ++i;
+            break;
+        } else
+            break;
+    }
+    if (i >= argc) {
+        std::fprintf(stderr,
+                     "usage: %s [--settle MS] [--timeout MS] [--detach] -- PROGRAM [ARGS...]\n",
+                     argv[0]);
+        return 2;
+    }
+
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "paintwatch: cannot open the display\n");
+        return 2;
+    }
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "paintwatch: the display has no DAMAGE extension\n");
+        return 2;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    const Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+
+    const double start = NowMs();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("paintwatch: fork");
+        return 2;
+    }
+    if (pid == 0) {
+        close(ConnectionNumber(dpy));
+        execvp(argv[i], argv + i);
+        std::perror("paintwatch: exec");
+        _exit(127);
+    }
+
+    Window target = None;
+    Damage damage = None;
+    double mapMs = -1;
+    double paintMs = -1;
+    double cpuMs = -1;
+    const double deadline = start + timeoutMs;
+    while (paintMs < 0) {
+        if (ChildGone(pid)) {
+            std::fprintf(stderr, "paintwatch: the program exited before its first frame\n");
+            return 1;
+        }
+        const double now = NowMs();
+        if (now > deadline) {
+            std::fprintf(stderr, "paintwatch: no painted window within %d ms\n", timeoutMs);
+            EndChild(pid);
+            return 1;
+        }
+        if (!XPending(dpy)) {
+            pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+            poll(&pfd, 1, 20);
+            if (!XPending(dpy))
+                continue;
+        }
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        const double at = NowMs();
+        if (ev.type == MapNotify && ev.xmap.event == root && target == None &&
+            !ev.xmap.override_redirect) {
+            target = ev.xmap.window;
+            mapMs = at - start;
+            damage = XDamageCreate(dpy, target, XDamageReportNonEmpty);
+            XSync(dpy, False);
+            if (Painted(dpy, target)) {
+                paintMs = NowMs() - start;
+                cpuMs = CpuMs(pid);
+            }
+        } else if (ev.type == damageEvent + XDamageNotify && target != None) {
+            const auto* de = reinterpret_cast<XDamageNotifyEvent*>(&ev);
+            if (de->drawable != target)
+                continue;
+            XDamageSubtract(dpy, damage, None, None);
+            if (Painted(dpy, target)) {
+                paintMs = at - start;
+                cpuMs = CpuMs(pid);
+            }
+        }
+    }
+    if (damage != None)
+        XDamageDestroy(dpy, damage);
+    XCloseDisplay(dpy);
+
+    usleep(static_cast<useconds_t>(settleMs) * 1000);
+    const long hwm = StatusKb(pid, "VmHWM");
+    std::printf("map_ms=%.3f paint_ms=%.3f cpu_ms=%.3f hwm_kb=%ld pid=%d\n", mapMs, paintMs, cpuMs,
+                hwm, static_cast<int>(pid));
+    std::fflush(stdout);
+    if (!detach)
+        EndChild(pid);
+    return 0;
+}

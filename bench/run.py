@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""Start-up benchmark of quarvel-quiz against a bare reference window.
+
+Both programs run on a private Xvfb (96 dpi, no window manager), alternately, and the watcher
+reports for each start: the time from exec to the window being mapped, the time from exec to its
+first painted frame, the CPU time the program used until then, and the peak resident memory a
+moment after that frame. Then the game runs once under callgrind to count the instructions from
+exec to its first painted frame (the end of the first QWidgetRepaintManager::paintAndFlush, which
+paints the window and hands the frame to the display; the reference is counted the same way) and
+those of single answer clicks with their repaints (counters zeroed just before the click, dumped
+once the program is idle again), and to check that no picture is decoded before question 3 asks
+for one. Wall-clock figures on a shared machine are noisy: compare medians and ratios of one run.
+
+    bench/run.py BUILD_DIR [--runs N] [--no-timing] [--no-callgrind] [--keep-profiles DIR] [--shots DIR]
+
+--shots DIR only photographs the game (start state, question 3, final message) into DIR and
+exits; compare two such folders pixel for pixel with `compare -metric AE`.
+"""
+
+import argparse
+import ctypes
+import datetime
+import glob
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "The Quarvel Math Quiz"
+# Centres of the controls the benchmark clicks, in window coordinates.
+CMD_START = (144 + 409 // 2, 40 + 57 // 2)
+CMD_GUESS = (464 + 193 // 2, 352 + 33 // 2)
+OPT0 = (458 + 233 // 2, 128 + 30 // 2)
+NEUTRAL = (700, 496)  # an empty corner: the pointer rests there for photographs
+
+
+def die(message):
+    print(f"bench: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+class Xvfb:
+    """A private X server; the display number is the one it picks itself."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-dpi", "96",
+             "-nolisten", "tcp", "-br", "+extension", "DAMAGE"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        data = b""
+        deadline = time.monotonic() + 10
+        while not data.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 64)
+            if not chunk:
+                break
+            data += chunk
+        os.close(read_fd)
+        if not data.strip():
+            self.close()
+            die("Xvfb did not start")
+        self.display = ":" + data.decode().strip()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def run(cmd, env, timeout=30, check=True):
+    result = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+    if check and result.returncode != 0:
+        die(f"{' '.join(cmd)} failed: {result.stderr.strip()}")
+    return result.stdout
+
+
+def watch_once(watcher, program, env):
+    out = run([watcher, "--settle", "300", "--timeout", "20000", "--", program], env, timeout=40)
+    fields = dict(item.split("=") for item in out.split())
+    return (float(fields["map_ms"]), float(fields["paint_ms"]), float(fields["cpu_ms"]),
+            int(fields["hwm_kb"]))
+
+
+def quartiles(values):
+    q = statistics.quantiles(values, n=4, method="inclusive")
+    return q[0], statistics.median(values), q[2]
+
+
+def timing(args, env, quiz, reference, watcher):
+    names = ("quarvel-quiz", "reference")
+    programs = (quiz, reference)
+    samples = {name: [] for name in names}
+    # One start of each first, not counted: it warms the file cache and, when there is no session
+    # bus, lets the reference's autolaunched bus come up once.
+    for program in programs:
+        watch_once(watcher, program, env)
+    for _ in range(args.runs):
+        for name, program in zip(names, programs):
+            samples[name].append(watch_once(watcher, program, env))
+    rows = []
+    for index, (label, unit) in enumerate(
+            (("exec to window mapped", "ms"), ("exec to first painted frame", "ms"),
+             ("CPU time to first frame", "ms"), ("peak resident memory (VmHWM)", "MiB"))):
+        stats = {}
+        for name in names:
+            values = [s[index] for s in samples[name]]
+            if unit == "MiB":
+                values = [v / 1024 for v in values]
+            stats[name] = quartiles(values)
+        ratio = stats["quarvel-quiz"][1] / stats["reference"][1]
+        rows.append((label, unit, stats["quarvel-quiz"], stats["reference"], ratio))
+    print(f"\nWall clock and memory, {args.runs} starts of each, alternating "
+          "(median [25th-75th percentile]):")
+    print(f"  {'figure':30} {'quarvel-quiz':>26} {'reference':>26} {'ratio':>6}")
+    for label, unit, q, r, ratio in rows:
+        fq = f"{q[1]:.1f} [{q[0]:.1f}-{q[2]:.1f}] {unit}"
+        fr = f"{r[1]:.1f} [{r[0]:.1f}-{r[2]:.1f}] {unit}"
+        print(f"  {label:30} {fq:>26} {fr:>26} {ratio:6.2f}")
+    return rows
+
+
+def callgrind_total(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("totals:") or line.startswith("summary:"):
+                return int(line.split()[1])
+    return 0
+
+
+def functions_in(path):
+    names = set()
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("fn=") or line.startswith("cfn="):
+                names.add(line.split("=", 1)[1].strip())
+    return names
+
+
+def xdotool(env, *words):
+    run(["xdotool", *map(str, words)], env)
+
+
+def wait_for(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    die(f"timed out waiting for {what}")
+
+
+def find_window(env, seconds=120):
+    return find_window_named(env, TITLE, seconds)
+
+
+def find_window_named(env, title, seconds):
+    def search():
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=env,
+                                capture_output=True, text=True)
+        return result.stdout.split()[0] if result.returncode == 0 and result.stdout.split() else None
+    return wait_for(search, seconds, f"the window {title!r}")
+
+
+def click(env, window, point):
+    xdotool(env, "mousemove", "--window", window, point[0], point[1])
+    xdotool(env, "click", "1")
+
+
+DECODERS = re.compile(r"QImageReader::read|QPixmap::load|QImage::load|QBmpHandler|QJpegHandler")
+
+
+def first_frame_instructions(program, env):
+    """Instructions from exec to the end of the first frame's painting and hand-over."""
+    work = tempfile.mkdtemp(prefix="quarvel-bench-")
+    out = os.path.join(work, "cg")
+    proc = subprocess.Popen(
+        ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+         "--dump-after=QWidgetRepaintManager::paintAndFlush*", program],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        first = out + ".1"
+        return wait_for(lambda: os.path.exists(first) and callgrind_total(first), 180,
+                        "the reference's first frame")
+    finally:
+        proc.terminate()
+        proc.wait(30)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def instructions(quiz, reference, env, keep=None):
+    """Counts under callgrind: exec to the first frame, then single answer clicks."""
+    if not shutil.which("valgrind") or not shutil.which("callgrind_control"):
+        print("\nvalgrind is not installed: no instruction counts")
+        return None
+    work = tempfile.mkdtemp(prefix="quarvel-bench-")
+    out = os.path.join(work, "cg")
+    # The first dump is written when the first frame has been painted and handed to the display.
+    proc = subprocess.Popen(
+        ["valgrind", "--tool=callgrind", "--compress-strings=no", "--compress-pos=no",
+         f"--callgrind-out-file={out}", "--dump-after=QWidgetRepaintManager::paintAndFlush*",
+         quiz], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    results = {}
+    try:
+        first = out + ".1"
+        wait_for(lambda: os.path.exists(first) and callgrind_total(first), 180, "the first frame")
+        results["exec to first painted frame"] = callgrind_total(first)
+        window = find_window(env)
+        time.sleep(2)
+
+        def dumps():
+            return sorted(glob.glob(out + ".*"), key=lambda p: int(p.rsplit(".", 1)[1]))
+
+        def measured(action):
+            """Instructions from just before the action until the program is idle again."""
+            before = set(dumps())
+            run(["callgrind_control", "--zero", str(proc.pid)], env)
+            action()
+            time.sleep(3)
+            run(["callgrind_control", "--dump", str(proc.pid)], env)
+            time.sleep(1)
+            new = [p for p in dumps() if p not in before]
+            total = sum(callgrind_total(p) for p in new)
+            names = set()
+            for p in new:
+                names |= functions_in(p)
+            return total, names
+
+        decoded_early = set()
+        click(env, window, CMD_START)
+        time.sleep(3)
+        for path in dumps():
+            decoded_early |= {n for n in functions_in(path) if DECODERS.search(n)}
+        # Questions 1 to 9: pick the first option, rest the pointer on the answer button, then
+        # count the answer click alone. The answer to question 2 asks for question 3's picture.
+        clicks = []
+        for question in range(1, 10):
+            click(env, window, OPT0)
+            time.sleep(2)
+            xdotool(env, "mousemove", "--window", window, *CMD_GUESS)
+            time.sleep(2)
+            total, names = measured(lambda: xdotool(env, "click", "1"))
+            clicks.append(total)
+            if question < 2:
+                decoded_early |= {n for n in names if DECODERS.search(n)}
+            elif question == 2:
+                results["decoders at question 3"] = sorted(n for n in names if DECODERS.search(n))
+        results["clicks"] = clicks
+        results["decoders before question 3"] = sorted(decoded_early)
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            for path in glob.glob(out + "*"):
+                shutil.copy(path, keep)
+        shutil.rmtree(work, ignore_errors=True)
+    clicks = results["clicks"]
+    first = results["exec to first painted frame"]
+    reference_first = first_frame_instructions(reference, env)
+    print("\nInstructions (callgrind, Ir):")
+    print(f"  {'exec to first painted frame':44} {first / 1e6:8.2f} million "
+          f"(reference {reference_first / 1e6:.2f} million, ratio {first / reference_first:.2f})")
+    print(f"  {'answer click with its repaint, median of 9':44} {statistics.median(clicks) / 1e6:8.2f} million")
+    print(f"  {'  the first (question 1)':44} {clicks[0] / 1e6:8.2f} million")
+    print(f"  {'  the one showing question 3 and its picture':44} {clicks[1] / 1e6:8.2f} million")
+    print("  each, questions 1-9: " + " ".join(f"{c / 1e6:.2f}" for c in clicks))
+    early = results["decoders before question 3"]
+    print("  picture decoding before question 3 asks for one: " + (", ".join(early) if early else "none"))
+    print(f"  picture decoding at question 3: {len(results['decoders at question 3'])} "
+          "decoder functions ran")
+    return results
+
+
+def shots(quiz, env, folder):
+    """Photographs the game at its start state, at question 3 and its final message."""
+    os.makedirs(folder, exist_ok=True)
+    proc = subprocess.Popen([quiz], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = find_window(env, 20)
+        xdotool(env, "mousemove", "--window", window, *NEUTRAL)
+        time.sleep(1)
+        run(["import", "-window", window, os.path.join(folder, "start.png")], env)
+        click(env, window, CMD_START)
+        time.sleep(0.5)
+        for _ in range(2):
+            click(env, window, CMD_GUESS)
+            time.sleep(0.5)
+        xdotool(env, "mousemove", "--window", window, *NEUTRAL)
+        time.sleep(1)
+        run(["import", "-window", window, os.path.join(folder, "question3.png")], env)
+        for _ in range(8):
+            click(env, window, CMD_GUESS)
+            time.sleep(0.5)
+        xdotool(env, "mousemove", "--window", window, *NEUTRAL)
+        time.sleep(1)
+        box = find_window_named(env, "rorezeviredavir", 20)
+        run(["import", "-window", box, os.path.join(folder, "final.png")], env)
+    finally:
+        proc.terminate()
+        proc.wait(10)
+    print(f"photographs in {folder}: start.png, question3.png, final.png")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", help="the CMake build folder")
+    parser.add_argument("--runs", type=int, default=21)
+    parser.add_argument("--no-callgrind", action="store_true")
+    parser.add_argument("--no-timing", action="store_true")
+    parser.add_argument("--shots", metavar="DIR")
+    parser.add_argument("--keep-profiles", metavar="DIR",
+                        help="keep callgrind's files in DIR (callgrind_annotate reads them)")
+    args = parser.parse_args()
+    if args.runs < 2:
+        parser.error("--runs needs at least 2 starts of each program")
+    quiz = os.path.join(args.build, "ui", "quarvel-quiz")
+    reference = os.path.join(args.build, "bench", "bench_reference")
+    watcher = os.path.join(args.build, "bench", "bench_paintwatch")
+    for path in (quiz, reference, watcher):
+        if not os.access(path, os.X_OK):
+            die(f"{path} is not built (cmake --build {args.build} --target quarvel-quiz "
+                "bench_reference bench_paintwatch)")
+    # Orphans left by a program's own helpers come back to us and are reaped here.
+    try:
+        ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        pass
+
+    xvfb = Xvfb()
+    env = dict(os.environ, DISPLAY=xvfb.display)
+    env.pop("XAUTHORITY", None)
+    try:
+        if args.shots:
+            shots(quiz, env, args.shots)
+            return
+        bus = "present" if env.get("DBUS_SESSION_BUS_ADDRESS") else "none"
+        print(f"quarvel-quiz start-up benchmark, {datetime.date.today()}, {os.cpu_count()} cores "
+              f"(nproc {run(['nproc'], env).strip()}), Xvfb {xvfb.display} at 96 dpi, "
+              f"session bus: {bus}")
+        if not args.no_timing:
+            timing(args, env, quiz, reference, watcher)
+        if not args.no_callgrind:
+            instructions(quiz, reference, env, args.keep_profiles)
+    finally:
+        xvfb.close()
+
+
+if __name__ == "__main__":
+    main()
