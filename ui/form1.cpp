@@ -4,9 +4,12 @@
 #include "optionbutton.h"
 
 #include <QButtonGroup>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 namespace ui {
 namespace {
@@ -181,6 +184,40 @@ Form1::Form1(GameEnd end, QWidget* parent)
 }
 
 Form1::~Form1() = default;
+
+void Form1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!textCachesWarm_) {
+        textCachesWarm_ = true;
+        QTimer::singleShot(0, this, &Form1::WarmTextCaches); // once the first frame is out
+    }
+}
+
+void Form1::WarmTextCaches() {
+    // While the player reads the window, every text the game will show is laid out and drawn
+    // once, off screen, as the controls will draw it: the font engine renders each glyph at each
+    // sub-pixel offset now, so that no answer later waits for it.
+    QImage scratch(lblTop->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    auto draw = [&](const QWidget* control, QRect box, int flags, const QString& text) {
+        painter.setFont(control->font());
+        painter.drawText(box, flags, text);
+    };
+    const int optionFlags = Qt::AlignLeft | Qt::AlignVCenter;
+    for (const quiz::Question& question : quiz::QuestionTable) {
+        draw(lblTop, lblTop->contentsRect(), int(lblTop->alignment()), ToQString(question.text));
+        for (std::string_view option : question.options)
+            draw(opt[0], opt[0]->rect(), optionFlags, ToQString(option));
+    }
+    for (const char* result : {"correct", "incorrect"})
+        draw(lblanswer, lblanswer->rect(), int(lblanswer->alignment()),
+             QString::fromLatin1(result));
+    for (int answered = 1; answered <= quiz::kQuestionCount; ++answered)
+        for (int right = 0; right <= answered; ++right)
+            draw(lblCorrect, lblCorrect->rect(), int(lblCorrect->alignment()),
+                 QString::fromStdString(
+                     quiz::ScoreLine(std::int16_t(right), std::int16_t(answered))));
+}
 
 void Form1::FocusOptions() {
     if (!flow_.QuestionOnDisplay())

@@ -38,8 +38,12 @@ public:
     // Null until the first question with a picture asks for one.
     const PictureStore* Pictures() const { return pics_ ? &*pics_ : nullptr; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void FocusOptions();
+    void WarmTextCaches();
 
     void SetQuestionText(std::string_view text) override;
     void SetOptionCaption(int index, std::string_view caption) override;
@@ -56,6 +60,7 @@ private:
     GameEnd end_;
     quiz::QuizFlow flow_{*this};
     std::optional<PictureStore> pics_;
+    bool textCachesWarm_ = false;
 
     QLabel* lblTop;
     QLabel* lblCorrect;
