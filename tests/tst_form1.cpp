@@ -4,6 +4,7 @@
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/wrappedlabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -269,6 +270,39 @@ private slots:
         QCOMPARE(&store.Picture(PictureId::pic2), &first);
         QCOMPARE(store.Decoded(PictureId::pic2), &first);
         QVERIFY(!store.Decoded(PictureId::pic1) && !store.Decoded(PictureId::pic3));
+    }
+
+    // The question label keeps its layouts but must draw exactly the pixels QLabel draws.
+    void wrappedLabelDrawsWhatQLabelDraws() {
+        Ending ending;
+        Form1 form(ending.Hooks());
+        auto* lblTop = Child<QLabel>(form, "lblTop");
+        QStringList texts{QStringLiteral("correct"), QStringLiteral("a  b   c ")};
+        for (const quiz::Question& q : quiz::QuestionTable)
+            texts << QString::fromLatin1(q.text.data(), qsizetype(q.text.size()));
+        for (Qt::Alignment align :
+             {Qt::AlignHCenter | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop}) {
+            for (const QString& text : texts) {
+                QLabel stock;
+                ui::WrappedLabel wrapped;
+                QImage pictures[2];
+                int i = 0;
+                for (QLabel* label : std::initializer_list<QLabel*>{&stock, &wrapped}) {
+                    label->setTextFormat(Qt::PlainText);
+                    label->setWordWrap(true);
+                    label->setAlignment(align);
+                    label->setFont(lblTop->font());
+                    label->setPalette(lblTop->palette());
+                    label->resize(lblTop->size());
+                    label->setText(text);
+                    QImage& picture = pictures[i++];
+                    picture = QImage(label->size(), QImage::Format_RGB32);
+                    picture.fill(form.palette().color(QPalette::Window));
+                    label->render(&picture, {}, {}, QWidget::DrawChildren);
+                }
+                QVERIFY2(pictures[0] == pictures[1], qPrintable(text));
+            }
+        }
     }
 
     void answerBeforeTheStartIsIgnored() {

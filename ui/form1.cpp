@@ -2,6 +2,7 @@
 
 #include "keyrepeat.h"
 #include "optionbutton.h"
+#include "wrappedlabel.h"
 
 #include <QButtonGroup>
 #include <QImage>
@@ -81,9 +82,9 @@ Form1::Form1(GameEnd end, QWidget* parent)
 
     // Children created later lie above earlier ones, so the controls are made from the bottom of
     // the stack up: labels and the picture first, then the options and the buttons.
-    auto label = [this](const char* name, QRect geometry, Qt::Alignment alignment, QColor colour,
-                        const char* text = "") {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
+    auto label = [](auto* l, const char* name, QRect geometry, Qt::Alignment alignment,
+                    QColor colour, const char* text = "") {
+        l->setText(QString::fromLatin1(text));
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(geometry);
         l->setTextFormat(Qt::PlainText); // shown as typed: double spaces stay, nothing is markup
@@ -92,9 +93,11 @@ Form1::Form1(GameEnd end, QWidget* parent)
         SetTextColour(l, colour);
         return l;
     };
-    lblTop = label("lblTop", Twips(600, 360, 9495, 1455), Qt::AlignHCenter, kGreen);
+    lblTop = label(new WrappedLabel(this), "lblTop", Twips(600, 360, 9495, 1455), Qt::AlignHCenter,
+                   kGreen);
     lblTop->setFont(SansSerif(12));
-    lblCorrect = label("lblCorrect", Twips(7080, 6360, 615, 495), Qt::AlignLeft, kPurple);
+    lblCorrect =
+        label(new QLabel(this), "lblCorrect", Twips(7080, 6360, 615, 495), Qt::AlignLeft, kPurple);
     lblCorrect->setFont(SansSerif(8.25));
     lblCorrect->setAccessibleDescription(QStringLiteral("Score"));
 
@@ -104,11 +107,13 @@ Form1::Form1(GameEnd end, QWidget* parent)
     img->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     img->setAccessibleName(QStringLiteral("Picture"));
 
-    Label1 = label("Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter, kPurple, "Score");
-    lblanswer = label("lblanswer", Twips(8520, 6360, 855, 615), Qt::AlignLeft, kPurple);
+    Label1 = label(new QLabel(this), "Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter,
+                   kPurple, "Score");
+    lblanswer =
+        label(new QLabel(this), "lblanswer", Twips(8520, 6360, 855, 615), Qt::AlignLeft, kPurple);
     lblanswer->setAccessibleDescription(QStringLiteral("Last question"));
-    Label2 =
-        label("Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter, kPurple, "Last question");
+    Label2 = label(new QLabel(this), "Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter,
+                   kPurple, "Last question");
 
     optGroup = new QButtonGroup(this);
     const std::array<QRect, quiz::kOptionCount> optionGeometry{
@@ -205,7 +210,7 @@ void Form1::WarmTextCaches() {
     };
     const int optionFlags = Qt::AlignLeft | Qt::AlignVCenter;
     for (const quiz::Question& question : quiz::QuestionTable) {
-        draw(lblTop, lblTop->contentsRect(), int(lblTop->alignment()), ToQString(question.text));
+        lblTop->Prepare(ToQString(question.text));
         for (std::string_view option : question.options)
             draw(opt[0], opt[0]->rect(), optionFlags, ToQString(option));
     }

@@ -16,6 +16,7 @@ class QPushButton;
 namespace ui {
 
 class OptionButton;
+class WrappedLabel;
 
 // How a game ends. main() binds the real message box and the real end of the program; tests bind
 // recorders so that a finished game does not end the test.
@@ -62,7 +63,7 @@ private:
     std::optional<PictureStore> pics_;
     bool textCachesWarm_ = false;
 
-    QLabel* lblTop;
+    WrappedLabel* lblTop;
     QLabel* lblCorrect;
     QLabel* img;
     QLabel* Label1;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QLabel>
+#include <QTextLayout>
+
+namespace ui {
+
+// A label of plain text, wrapped at word boundaries, at the top of its box, left-aligned or
+// centred. It draws exactly what QLabel draws, but lays each text out once and keeps the layout:
+// the question changes at every answer, and laying out its text (shaping and line breaking) is
+// the costliest part of redrawing the window after an answer. The label's box and font never
+// change once it is shown.
+class WrappedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrappedLabel(QWidget* parent = nullptr);
+
+    // Lays out a text this label will show and draws it once off screen, so that showing it later
+    // needs neither layout nor newly rendered glyphs.
+    void Prepare(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QTextLayout& LayOut(const QString& text);
+    void Draw(QPainter& painter, const QTextLayout& layout) const;
+
+    std::map<QString, std::unique_ptr<QTextLayout>> layouts_;
+};
+
+} // namespace ui
