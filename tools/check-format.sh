@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Fails, naming the files, when a tracked C++ file differs from what clang-format makes of it.
+# Fails, naming the files, when one of the project's C++ files differs from what clang-format makes of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bad=()
 while IFS= read -r file; do
     clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || bad+=("$file")
-done < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+done < <(if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+             git ls-files --cached --others --exclude-standard '*.cpp' '*.h'
+         else # an unpacked source tree without its history
+             find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print
+         fi)
 if [ ${#bad[@]} -gt 0 ]; then
     echo "Not formatted (run: make format): ${bad[*]}" >&2
     exit 1
