@@ -194,7 +194,9 @@ void Form1::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!textCachesWarm_) {
         textCachesWarm_ = true;
-        QTimer::singleShot(0, this, &Form1::WarmTextCaches); // once the first frame is out
+        // Once the first frame is on the screen, not while the display server is still putting it
+        // there; long before a player can read the window and answer.
+        QTimer::singleShot(std::chrono::milliseconds(200), this, &Form1::WarmTextCaches);
     }
 }
 
