@@ -148,9 +148,8 @@ Form1::Form1(GameEnd end, QWidget* parent)
     setTabOrder(cmdGuess, cmdStart);
     // A key held down acts once, wherever the focus is: no run of arrows or tabs.
     auto* keyRepeat = new KeyRepeatFilter(this);
-    for (QWidget* control : {static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(cmdGuess),
-                             static_cast<QWidget*>(opt[0]), static_cast<QWidget*>(opt[1]),
-                             static_cast<QWidget*>(opt[2]), static_cast<QWidget*>(opt[3])})
+    const std::array<QWidget*, 6> focusable{cmdStart, cmdGuess, opt[0], opt[1], opt[2], opt[3]};
+    for (QWidget* control : focusable)
         control->installEventFilter(keyRepeat);
 
     // The options form one tab stop; the arrow keys move within them. While a question is on
