@@ -495,6 +495,12 @@ void drawBlock(QPainter& p, const Block& block, Rng& rng) {
     hatch(p, roofPath.boundingRect(), angle + 90.0, 2.0, pen(withAlpha(Ink, 0.75), 0.4));
     // The north-facing slopes lie in shadow and get cross-hatched.
     QPainterPath shade;
+    shade.addPolygon(QPolygonF() << roof[0] << roof[1] << (roof[1] + roof[2]) / 2
+                                 << (roof[0] + roof[3]) / 2);
+    p.setClipPath(shade, Qt::IntersectClip);
+    hatch(p, roofPath.boundingRect(), angle, 2.0, pen(withAlpha(Ink, 0.7), 0.4));
+    p.restore();
+    p.save();
     if (block.courtyard) {
         // A ring of houses round a yard.
         const double depth = std::min(w, h) * 0.32;
@@ -504,12 +510,6 @@ void drawBlock(QPainter& p, const Block& block, Rng& rng) {
             const double k = depth * std::sqrt(2.0) / std::hypot(toCentre.x(), toCentre.y());
             inner << roof[i] + toCentre * std::min(0.45, k);
         }
-        shade.addPolygon(QPolygonF() << roof[0] << roof[1] << (roof[1] + roof[2]) / 2
-                                     << (roof[0] + roof[3]) / 2);
-        p.setClipPath(shade, Qt::IntersectClip);
-        hatch(p, roofPath.boundingRect(), angle, 2.0, pen(withAlpha(Ink, 0.7), 0.4));
-        p.restore();
-        p.save();
         // The yard.
         p.setPen(pen(Ink, 0.28));
         p.setBrush(Paper.darker(104));
@@ -534,12 +534,6 @@ void drawBlock(QPainter& p, const Block& block, Rng& rng) {
         p.drawPolyline(ridge);
     } else {
         // A single row of houses with the ridge along its length.
-        shade.addPolygon(QPolygonF() << roof[0] << roof[1] << (roof[1] + roof[2]) / 2
-                                     << (roof[0] + roof[3]) / 2);
-        p.setClipPath(shade, Qt::IntersectClip);
-        hatch(p, roofPath.boundingRect(), angle, 2.0, pen(withAlpha(Ink, 0.7), 0.4));
-        p.restore();
-        p.save();
         p.setPen(pen(withAlpha(Ink, 0.6), 0.22));
         p.drawLine((roof[0] + roof[3]) / 2, (roof[1] + roof[2]) / 2);
         p.setPen(pen(withAlpha(Ink, 0.8), 0.26));
