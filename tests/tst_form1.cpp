@@ -1,10 +1,13 @@
 // The quiz window as a player meets it, on the offscreen platform at 96 dpi.
 #include "formtesting.h"
 #include "quiz/questiontable.h"
+#include "ui/button.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/wrappedlabel.h"
+
+#include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -272,36 +275,96 @@ private slots:
         QVERIFY(!store.Decoded(PictureId::pic1) && !store.Decoded(PictureId::pic3));
     }
 
-    // The question label keeps its layouts but must draw exactly the pixels QLabel draws.
+    // The labels keep their layouts but must draw exactly the pixels QLabel draws, in each
+    // label's font, box and alignment, for every text it shows and a few odd ones.
     void wrappedLabelDrawsWhatQLabelDraws() {
         Ending ending;
         Form1 form(ending.Hooks());
-        auto* lblTop = Child<QLabel>(form, "lblTop");
-        QStringList texts{QStringLiteral("correct"), QStringLiteral("a  b   c ")};
+        QStringList questions{QStringLiteral("a  b   c "), QStringLiteral("correct")};
         for (const quiz::Question& q : quiz::QuestionTable)
-            texts << QString::fromLatin1(q.text.data(), qsizetype(q.text.size()));
-        for (Qt::Alignment align :
-             {Qt::AlignHCenter | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop}) {
-            for (const QString& text : texts) {
-                QLabel stock;
-                ui::WrappedLabel wrapped;
-                QImage pictures[2];
-                int i = 0;
-                for (QLabel* label : std::initializer_list<QLabel*>{&stock, &wrapped}) {
-                    label->setTextFormat(Qt::PlainText);
-                    label->setWordWrap(true);
-                    label->setAlignment(align);
-                    label->setFont(lblTop->font());
-                    label->setPalette(lblTop->palette());
-                    label->resize(lblTop->size());
-                    label->setText(text);
-                    QImage& picture = pictures[i++];
-                    picture = QImage(label->size(), QImage::Format_RGB32);
-                    picture.fill(form.palette().color(QPalette::Window));
-                    label->render(&picture, {}, {}, QWidget::DrawChildren);
+            questions << QString::fromLatin1(q.text.data(), qsizetype(q.text.size()));
+        const std::pair<const char*, QStringList> labels[] = {
+            {"lblTop", questions},
+            {"lblanswer", {QStringLiteral("correct"), QStringLiteral("incorrect")}},
+            {"lblCorrect", {QStringLiteral("0 / 1"), QStringLiteral("10 / 10")}},
+            {"Label1", {QStringLiteral("Score")}},
+            {"Label2", {QStringLiteral("Last question")}},
+        };
+        for (const auto& [name, texts] : labels) {
+            const auto* model = Child<QLabel>(form, name);
+            QVERIFY2(qobject_cast<const ui::WrappedLabel*>(model), name);
+            auto alignments = {model->alignment(),
+                               model->alignment() ^ Qt::AlignHCenter ^ Qt::AlignLeft};
+            for (Qt::Alignment align : alignments) {
+                for (const QString& text : texts) {
+                    QLabel stock;
+                    ui::WrappedLabel wrapped;
+                    QImage pictures[2];
+                    int i = 0;
+                    for (QLabel* label : std::initializer_list<QLabel*>{&stock, &wrapped}) {
+                        label->setTextFormat(Qt::PlainText);
+                        label->setWordWrap(true);
+                        label->setAlignment(align);
+                        label->setFont(model->font());
+                        label->setPalette(model->palette());
+                        label->resize(model->size());
+                        label->setText(text);
+                        QImage& picture = pictures[i++];
+                        picture = QImage(label->size(), QImage::Format_RGB32);
+                        picture.fill(form.palette().color(QPalette::Window));
+                        label->render(&picture, {}, {}, QWidget::DrawChildren);
+                    }
+                    QVERIFY2(pictures[0] == pictures[1], qPrintable(name + (": " + text)));
                 }
-                QVERIFY2(pictures[0] == pictures[1], qPrintable(text));
             }
+        }
+    }
+
+    // The buttons copy their looks from pictures the style drew once; every look must be exactly
+    // what the style draws directly, on the window as a player sees it.
+    void buttonLooksAreTheStylesOwn() {
+        Ending ending;
+        const Form1 form(ending.Hooks());
+        const auto* cmdGuess = Child<QPushButton>(form, "cmdGuess");
+        const std::pair<const char*, std::function<void(QWidget&, QPushButton&)>> looks[] = {
+            {"plain", [](QWidget&, QPushButton&) {}},
+            {"hovered", [](QWidget&, QPushButton& b) { b.setAttribute(Qt::WA_UnderMouse); }},
+            {"pressed",
+             [](QWidget&, QPushButton& b) {
+                 b.setAttribute(Qt::WA_UnderMouse);
+                 b.setDown(true);
+             }},
+            {"focused by keyboard",
+             [](QWidget& window, QPushButton& b) {
+                 window.setAttribute(Qt::WA_KeyboardFocusChange);
+                 b.setFocus(Qt::TabFocusReason);
+             }},
+            {"default", [](QWidget&, QPushButton& b) { b.setDefault(true); }},
+            {"disabled", [](QWidget&, QPushButton& b) { b.setEnabled(false); }},
+        };
+        for (const auto& [name, into] : looks) {
+            QImage pictures[2];
+            for (int i = 0; i < 2; ++i) {
+                QWidget window;
+                window.setPalette(form.palette());
+                window.resize(cmdGuess->width() + 16, cmdGuess->height() + 16);
+                QPushButton* button = i == 0 ? new QPushButton(cmdGuess->text(), &window)
+                                             : new ui::Button(cmdGuess->text(), &window);
+                button->setGeometry(QRect(QPoint(8, 8), cmdGuess->size()));
+                button->setFont(cmdGuess->font());
+                window.show();
+                QApplication::setActiveWindow(&window);
+                QVERIFY(QTest::qWaitForWindowActive(&window));
+                into(window, *button);
+                // The first picture of a look is drawn, the second copied: both must be right.
+                for (int round = 0; round < 2; ++round) {
+                    const QImage picture = window.grab().toImage();
+                    if (round == 1)
+                        QVERIFY2(picture == pictures[i], name);
+                    pictures[i] = picture;
+                }
+            }
+            QVERIFY2(pictures[0] == pictures[1], name);
         }
     }
 

@@ -165,13 +165,12 @@ struct Model {
         focus = chain[std::size_t((at + (forward ? 1 : n - 1)) % n)];
     }
 
-    // A press of the left button at p in the window.
+    // A press of the left button at p in the window. The buttons take the focus from the keyboard
+    // only: clicking one leaves it where it was.
     void Click(QPoint p) {
         if (StartVisible() && kStartBox.contains(p)) {
-            focus = kStart;
             Start();
         } else if (kGuessBox.contains(p)) {
-            focus = kGuess;
             Answer();
         } else {
             for (int i = 0; i < kOptionCount; ++i)

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "button.h"
 #include "keyrepeat.h"
 #include "optionbutton.h"
 #include "wrappedlabel.h"
@@ -8,7 +9,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -96,8 +96,8 @@ Form1::Form1(GameEnd end, QWidget* parent)
     lblTop = label(new WrappedLabel(this), "lblTop", Twips(600, 360, 9495, 1455), Qt::AlignHCenter,
                    kGreen);
     lblTop->setFont(SansSerif(12));
-    lblCorrect =
-        label(new QLabel(this), "lblCorrect", Twips(7080, 6360, 615, 495), Qt::AlignLeft, kPurple);
+    lblCorrect = label(new WrappedLabel(this), "lblCorrect", Twips(7080, 6360, 615, 495),
+                       Qt::AlignLeft, kPurple);
     lblCorrect->setFont(SansSerif(8.25));
     lblCorrect->setAccessibleDescription(QStringLiteral("Score"));
 
@@ -107,12 +107,12 @@ Form1::Form1(GameEnd end, QWidget* parent)
     img->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     img->setAccessibleName(QStringLiteral("Picture"));
 
-    Label1 = label(new QLabel(this), "Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter,
+    Label1 = label(new WrappedLabel(this), "Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter,
                    kPurple, "Score");
-    lblanswer =
-        label(new QLabel(this), "lblanswer", Twips(8520, 6360, 855, 615), Qt::AlignLeft, kPurple);
+    lblanswer = label(new WrappedLabel(this), "lblanswer", Twips(8520, 6360, 855, 615),
+                      Qt::AlignLeft, kPurple);
     lblanswer->setAccessibleDescription(QStringLiteral("Last question"));
-    Label2 = label(new QLabel(this), "Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter,
+    Label2 = label(new WrappedLabel(this), "Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter,
                    kPurple, "Last question");
 
     optGroup = new QButtonGroup(this);
@@ -130,15 +130,19 @@ Form1::Form1(GameEnd end, QWidget* parent)
         opt[static_cast<std::size_t>(i)] = option;
     }
 
-    cmdGuess = new QPushButton(QStringLiteral("That's My Guess"), this);
+    cmdGuess = new Button(QStringLiteral("That's My Guess"), this);
     cmdGuess->setObjectName(QStringLiteral("cmdGuess"));
     cmdGuess->setGeometry(Twips(6960, 5280, 2895, 495));
     cmdGuess->setFont(SansSerif(12));
 
-    cmdStart = new QPushButton(QStringLiteral("Let's Get This Show on the Road"), this);
+    cmdStart = new Button(QStringLiteral("Let's Get This Show on the Road"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setGeometry(Twips(2160, 600, 6135, 855));
     cmdStart->setFont(SansSerif(13.5));
+    // The buttons take the focus from the keyboard only. A click leaves it where it is, and the
+    // game then puts it on the options; nothing flickers between the two.
+    for (Button* button : {cmdGuess, cmdStart})
+        button->setFocusPolicy(Qt::TabFocus);
 
     // Keyboard focus follows the options from the top, then the answer button, then the start.
     setTabOrder(opt[0], opt[1]);
@@ -191,18 +195,21 @@ Form1::~Form1() = default;
 
 void Form1::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!textCachesWarm_) {
-        textCachesWarm_ = true;
+    if (!cachesWarm_) {
+        cachesWarm_ = true;
         // Once the first frame is on the screen, not while the display server is still putting it
         // there; long before a player can read the window and answer.
-        QTimer::singleShot(std::chrono::milliseconds(200), this, &Form1::WarmTextCaches);
+        QTimer::singleShot(std::chrono::milliseconds(200), this, &Form1::WarmCaches);
     }
 }
 
-void Form1::WarmTextCaches() {
+void Form1::WarmCaches() {
     // While the player reads the window, every text the game will show is laid out and drawn
     // once, off screen, as the controls will draw it: the font engine renders each glyph at each
-    // sub-pixel offset now, so that no answer later waits for it.
+    // sub-pixel offset now, so that no answer later waits for it. The buttons draw the looks a
+    // click passes through.
+    cmdStart->PrepareLooks();
+    cmdGuess->PrepareLooks();
     QImage scratch(lblTop->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
     auto draw = [&](const QWidget* control, QRect box, int flags, const QString& text) {
@@ -216,13 +223,11 @@ void Form1::WarmTextCaches() {
             draw(opt[0], opt[0]->rect(), optionFlags, ToQString(option));
     }
     for (const char* result : {"correct", "incorrect"})
-        draw(lblanswer, lblanswer->rect(), int(lblanswer->alignment()),
-             QString::fromLatin1(result));
+        lblanswer->Prepare(QString::fromLatin1(result));
     for (int answered = 1; answered <= quiz::kQuestionCount; ++answered)
         for (int right = 0; right <= answered; ++right)
-            draw(lblCorrect, lblCorrect->rect(), int(lblCorrect->alignment()),
-                 QString::fromStdString(
-                     quiz::ScoreLine(std::int16_t(right), std::int16_t(answered))));
+            lblCorrect->Prepare(QString::fromStdString(
+                quiz::ScoreLine(std::int16_t(right), std::int16_t(answered))));
 }
 
 void Form1::FocusOptions() {

@@ -11,10 +11,10 @@
 
 class QButtonGroup;
 class QLabel;
-class QPushButton;
 
 namespace ui {
 
+class Button;
 class OptionButton;
 class WrappedLabel;
 
@@ -44,7 +44,7 @@ protected:
 
 private:
     void FocusOptions();
-    void WarmTextCaches();
+    void WarmCaches();
 
     void SetQuestionText(std::string_view text) override;
     void SetOptionCaption(int index, std::string_view caption) override;
@@ -61,18 +61,18 @@ private:
     GameEnd end_;
     quiz::QuizFlow flow_{*this};
     std::optional<PictureStore> pics_;
-    bool textCachesWarm_ = false;
+    bool cachesWarm_ = false;
 
     WrappedLabel* lblTop;
-    QLabel* lblCorrect;
+    WrappedLabel* lblCorrect;
     QLabel* img;
-    QLabel* Label1;
-    QLabel* lblanswer;
-    QLabel* Label2;
+    WrappedLabel* Label1;
+    WrappedLabel* lblanswer;
+    WrappedLabel* Label2;
     std::array<OptionButton*, quiz::kOptionCount> opt;
     QButtonGroup* optGroup;
-    QPushButton* cmdGuess;
-    QPushButton* cmdStart;
+    Button* cmdGuess;
+    Button* cmdStart;
 };
 
 } // namespace ui

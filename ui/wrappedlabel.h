@@ -10,9 +10,10 @@ namespace ui {
 
 // A label of plain text, wrapped at word boundaries, at the top of its box, left-aligned or
 // centred. It draws exactly what QLabel draws, but lays each text out once and keeps the layout:
-// the question changes at every answer, and laying out its text (shaping and line breaking) is
-// the costliest part of redrawing the window after an answer. The label's box and font never
-// change once it is shown.
+// the question, the result and the score change at every answer, the headings that touch the
+// result and the score are redrawn with them, and laying out text (shaping and line breaking) is
+// a large part of redrawing the window after an answer. The label's box and font never change
+// once it is shown.
 class WrappedLabel final : public QLabel {
     Q_OBJECT
 public:
