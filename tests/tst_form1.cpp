@@ -5,12 +5,14 @@
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/optionbutton.h"
 #include "ui/wrappedlabel.h"
 
 #include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -320,52 +322,94 @@ private slots:
         }
     }
 
-    // The buttons copy their looks from pictures the style drew once; every look must be exactly
-    // what the style draws directly, on the window as a player sees it.
-    void buttonLooksAreTheStylesOwn() {
+    // The buttons and the options copy looks from pictures the style drew once, and the options
+    // keep their captions' layouts. Every look and every caption must be exactly what the style
+    // draws directly, on the window as a player sees it.
+    void looksAreTheStylesOwn() {
         Ending ending;
         const Form1 form(ending.Hooks());
-        const auto* cmdGuess = Child<QPushButton>(form, "cmdGuess");
-        const std::pair<const char*, std::function<void(QWidget&, QPushButton&)>> looks[] = {
-            {"plain", [](QWidget&, QPushButton&) {}},
-            {"hovered", [](QWidget&, QPushButton& b) { b.setAttribute(Qt::WA_UnderMouse); }},
-            {"pressed",
-             [](QWidget&, QPushButton& b) {
+        QCursor::setPos(-1000, -1000);
+        using Into = std::function<void(QWidget & window, QAbstractButton & control)>;
+        const Into plain = [](QWidget&, QAbstractButton&) {};
+        const std::pair<const char*, Into> looks[] = {
+            {"plain", plain},
+            {"hovered", [](QWidget&, QAbstractButton& b) { b.setAttribute(Qt::WA_UnderMouse); }},
+            {"pressed", [](QWidget&, QAbstractButton& b) { b.setDown(true); }},
+            {"pressed under the pointer",
+             [](QWidget&, QAbstractButton& b) {
                  b.setAttribute(Qt::WA_UnderMouse);
                  b.setDown(true);
              }},
-            {"focused by keyboard",
-             [](QWidget& window, QPushButton& b) {
+            {"checked", [](QWidget&, QAbstractButton& b) { b.setChecked(true); }},
+            {"focused", [](QWidget&, QAbstractButton& b) { b.setFocus(Qt::OtherFocusReason); }},
+            {"checked, focused by keyboard",
+             [](QWidget& window, QAbstractButton& b) {
                  window.setAttribute(Qt::WA_KeyboardFocusChange);
+                 b.setChecked(true);
                  b.setFocus(Qt::TabFocusReason);
              }},
-            {"default", [](QWidget&, QPushButton& b) { b.setDefault(true); }},
-            {"disabled", [](QWidget&, QPushButton& b) { b.setEnabled(false); }},
+            {"default",
+             [](QWidget&, QAbstractButton& b) {
+                 if (auto* push = qobject_cast<QPushButton*>(&b))
+                     push->setDefault(true);
+             }},
+            {"disabled", [](QWidget&, QAbstractButton& b) { b.setEnabled(false); }},
         };
-        for (const auto& [name, into] : looks) {
-            QImage pictures[2];
-            for (int i = 0; i < 2; ++i) {
-                QWidget window;
-                window.setPalette(form.palette());
-                window.resize(cmdGuess->width() + 16, cmdGuess->height() + 16);
-                QPushButton* button = i == 0 ? new QPushButton(cmdGuess->text(), &window)
-                                             : new ui::Button(cmdGuess->text(), &window);
-                button->setGeometry(QRect(QPoint(8, 8), cmdGuess->size()));
-                button->setFont(cmdGuess->font());
-                window.show();
-                QApplication::setActiveWindow(&window);
-                QVERIFY(QTest::qWaitForWindowActive(&window));
-                into(window, *button);
-                // The first picture of a look is drawn, the second copied: both must be right.
-                for (int round = 0; round < 2; ++round) {
-                    const QImage picture = window.grab().toImage();
-                    if (round == 1)
-                        QVERIFY2(picture == pictures[i], name);
-                    pictures[i] = picture;
-                }
+        // Draws a copy of `model` showing `text` in the look `into` gives it: the stock Qt
+        // control (first) or this program's (second).
+        auto draw = [&](const QAbstractButton* model, bool ours, const QString& text,
+                        const Into& into) {
+            QWidget window;
+            window.setPalette(form.palette());
+            window.resize(model->width() + 16, model->height() + 16);
+            QAbstractButton* control = nullptr;
+            if (qobject_cast<const QPushButton*>(model)) {
+                control = ours ? new ui::Button(text, &window) : new QPushButton(text, &window);
+            } else {
+                control =
+                    ours ? new ui::OptionButton(text, &window) : new QRadioButton(text, &window);
+                if (ours)
+                    control->setStyle(model->style());
             }
-            QVERIFY2(pictures[0] == pictures[1], name);
+            control->setGeometry(QRect(QPoint(8, 8), model->size()));
+            control->setFont(model->font());
+            control->setPalette(model->palette());
+            window.show();
+            QApplication::setActiveWindow(&window);
+            if (!QTest::qWaitForWindowActive(&window))
+                return QImage();
+            // Neither focused nor hovered unless the look says so.
+            control->clearFocus();
+            control->setAttribute(Qt::WA_UnderMouse, false);
+            into(window, *control);
+            // The first picture of a look is drawn, the second copied: both must be right.
+            const QImage first = window.grab().toImage();
+            const QImage second = window.grab().toImage();
+            return first == second ? first : QImage();
+        };
+        auto compare = [&](const QAbstractButton* model, const QString& text, const Into& into) {
+            const QImage stock = draw(model, false, text, into);
+            const QImage ours = draw(model, true, text, into);
+            return !stock.isNull() && stock == ours;
+        };
+        const auto* opt1 = Option(form, 1);
+        QVERIFY2(opt1->style() != form.style(), "the options' own style is in place");
+        for (const QAbstractButton* model : {static_cast<const QAbstractButton*>(Option(form, 0)),
+                                             static_cast<const QAbstractButton*>(opt1),
+                                             Child<const QAbstractButton>(form, "cmdGuess")}) {
+            for (const auto& [look, into] : looks)
+                QVERIFY2(
+                    compare(model,
+                            model->text().isEmpty() ? QStringLiteral("Tycho Brahe") : model->text(),
+                            into),
+                    qPrintable(model->objectName() + ": " + look));
         }
+        for (const quiz::Question& q : quiz::QuestionTable)
+            for (std::string_view option : q.options) {
+                const QString caption =
+                    QString::fromLatin1(option.data(), qsizetype(option.size()));
+                QVERIFY2(compare(opt1, caption, plain), qPrintable(caption));
+            }
     }
 
     void answerBeforeTheStartIsIgnored() {

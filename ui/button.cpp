@@ -43,9 +43,10 @@ const QPixmap& Button::Look(QColor background, const QStyleOptionButton& option)
     // Everything else the style reads (caption, font, palette, size) is the same for every look
     // until changeEvent() or resizeEvent() forgets them all.
     const quint64 state = quint64(uint(option.state)) | quint64(uint(option.features)) << 32;
-    return looks_.Look(*this, background, rect(), state, option.text, [&](QPainter& painter) {
-        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-    });
+    return looks_.Look(*this, background, rect(), state, option.palette.cacheKey(), option.text,
+                       [&](QPainter& painter) {
+                           style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+                       });
 }
 
 void Button::changeEvent(QEvent* event) {

@@ -3,12 +3,11 @@
 #include "button.h"
 #include "keyrepeat.h"
 #include "optionbutton.h"
+#include "optionstyle.h"
 #include "wrappedlabel.h"
 
 #include <QButtonGroup>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QShortcut>
 #include <QTimer>
 
@@ -129,6 +128,12 @@ Form1::Form1(GameEnd end, QWidget* parent)
         optGroup->addButton(option, i);
         opt[static_cast<std::size_t>(i)] = option;
     }
+    // Made after the options, so that it outlives them: children go in the order they came.
+    if (OptionStyle::Suits(*style())) {
+        optionStyle_ = new OptionStyle(*style(), this);
+        for (OptionButton* option : opt)
+            option->setStyle(optionStyle_);
+    }
 
     cmdGuess = new Button(QStringLiteral("That's My Guess"), this);
     cmdGuess->setObjectName(QStringLiteral("cmdGuess"));
@@ -210,17 +215,11 @@ void Form1::WarmCaches() {
     // click passes through.
     cmdStart->PrepareLooks();
     cmdGuess->PrepareLooks();
-    QImage scratch(lblTop->size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    auto draw = [&](const QWidget* control, QRect box, int flags, const QString& text) {
-        painter.setFont(control->font());
-        painter.drawText(box, flags, text);
-    };
-    const int optionFlags = Qt::AlignLeft | Qt::AlignVCenter;
     for (const quiz::Question& question : quiz::QuestionTable) {
         lblTop->Prepare(ToQString(question.text));
-        for (std::string_view option : question.options)
-            draw(opt[0], opt[0]->rect(), optionFlags, ToQString(option));
+        if (optionStyle_)
+            for (std::string_view option : question.options)
+                optionStyle_->Prepare(*opt[0], ToQString(option));
     }
     for (const char* result : {"correct", "incorrect"})
         lblanswer->Prepare(QString::fromLatin1(result));

@@ -16,6 +16,7 @@ namespace ui {
 
 class Button;
 class OptionButton;
+class OptionStyle;
 class WrappedLabel;
 
 // How a game ends. main() binds the real message box and the real end of the program; tests bind
@@ -71,6 +72,7 @@ private:
     WrappedLabel* Label2;
     std::array<OptionButton*, quiz::kOptionCount> opt;
     QButtonGroup* optGroup;
+    OptionStyle* optionStyle_ = nullptr; // null where the options draw as the style alone does
     Button* cmdGuess;
     Button* cmdStart;
 };

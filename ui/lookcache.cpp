@@ -4,14 +4,22 @@
 
 #include <QGraphicsEffect>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QWidget>
 
 namespace ui {
 
-std::optional<QColor> LookCache::Background(const QWidget& control) {
+bool LookCache::DrawsFromState(const QStyle& style) {
+    const QStyle* base = &style;
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(base))
+        base = proxy->baseStyle();
     // Fusion draws every look of a button from its state; it has no hover or press animations.
-    if (control.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+    return base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QColor> LookCache::Background(const QWidget& control) {
+    if (!DrawsFromState(*control.style()))
         return std::nullopt;
     const qreal ratio = control.devicePixelRatioF();
     if (ratio != std::round(ratio) || control.graphicsEffect() || control.autoFillBackground())
@@ -35,14 +43,15 @@ std::optional<QColor> LookCache::Background(const QWidget& control) {
 }
 
 const QPixmap& LookCache::Look(const QWidget& control, QColor background, QRect area, quint64 state,
-                               const QString& content, const std::function<void(QPainter&)>& draw) {
+                               qint64 palette, const QString& content,
+                               const std::function<void(QPainter&)>& draw) {
     const qreal ratio = control.devicePixelRatioF();
     for (const Kept& kept : looks_) {
-        if (kept.state == state && kept.area == area && kept.ratio == ratio &&
-            kept.background == background.rgba() && kept.content == content)
+        if (kept.state == state && kept.palette == palette && kept.area == area &&
+            kept.ratio == ratio && kept.background == background.rgba() && kept.content == content)
             return kept.picture;
     }
-    if (looks_.size() == kMostKept)
+    if (looks_.size() == mostKept_)
         looks_.erase(looks_.begin());
     QPixmap picture(area.size() * ratio);
     picture.setDevicePixelRatio(ratio);
@@ -57,7 +66,7 @@ const QPixmap& LookCache::Look(const QWidget& control, QColor background, QRect 
         painter.translate(-area.topLeft());
         draw(painter);
     }
-    looks_.push_back({state, content, area, background.rgba(), ratio, std::move(picture)});
+    looks_.push_back({state, palette, content, area, background.rgba(), ratio, std::move(picture)});
     return looks_.back().picture;
 }
 

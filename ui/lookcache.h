@@ -10,6 +10,7 @@
 #include <QString>
 
 class QPainter;
+class QStyle;
 class QWidget;
 
 namespace ui {
@@ -29,11 +30,18 @@ public:
     // no visible sibling beneath the control overlaps it.
     static std::optional<QColor> Background(const QWidget& control);
 
-    // A look of `control`: its `area` (in the control's coordinates) in the state `state` showing
-    // `content`, on `background`. `draw` paints the look with a painter set up as the control's
-    // own, when no picture of it is kept yet.
+    // Whether `style` (or the style it stands in for) draws a look from its state alone.
+    static bool DrawsFromState(const QStyle& style);
+
+    explicit LookCache(std::size_t mostKept = 8)
+        : mostKept_(mostKept) {}
+
+    // A look of `control`: its `area` (in the control's coordinates) in the state `state`, in the
+    // palette `palette` (its cache key), showing `content`, on `background`. `draw` paints the
+    // look with a painter set up as the control's own, when no picture of it is kept yet.
     const QPixmap& Look(const QWidget& control, QColor background, QRect area, quint64 state,
-                        const QString& content, const std::function<void(QPainter&)>& draw);
+                        qint64 palette, const QString& content,
+                        const std::function<void(QPainter&)>& draw);
 
     // Forgets every picture: the control's font, palette, style or size changed.
     void Clear() { looks_.clear(); }
@@ -41,6 +49,7 @@ public:
 private:
     struct Kept {
         quint64 state;
+        qint64 palette;
         QString content;
         QRect area;
         QRgb background;
@@ -48,7 +57,7 @@ private:
         QPixmap picture;
     };
     // A control shows a handful of looks; a few more than that are kept, the oldest dropped first.
-    static constexpr std::size_t kMostKept = 8;
+    std::size_t mostKept_;
     std::vector<Kept> looks_;
 };
 

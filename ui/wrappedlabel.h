@@ -1,10 +1,8 @@
 #pragma once
 
-#include <map>
-#include <memory>
+#include "textlayouts.h"
 
 #include <QLabel>
-#include <QTextLayout>
 
 namespace ui {
 
@@ -27,10 +25,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const QTextLayout& LayOut(const QString& text);
-    void Draw(QPainter& painter, const QTextLayout& layout) const;
+    int Flags() const { return int(alignment()) | Qt::TextWordWrap; }
 
-    std::map<QString, std::unique_ptr<QTextLayout>> layouts_;
+    TextLayouts layouts_;
 };
 
 } // namespace ui
