@@ -11,19 +11,18 @@ void Button::PrepareLooks() {
     if (!background)
         return;
     // A click passes from the plain look over the hovered one to the pressed one, in a window
-    // that is active or becomes so with the click. A look guessed wrong here is only drawn later.
+    // that is active by then. A look guessed wrong here is only drawn when it is first shown.
     QStyleOptionButton option;
     initStyleOption(&option);
     using S = QStyle::StateFlag;
-    const QStyle::State steady =
-        option.state & ~(S::State_MouseOver | S::State_Sunken | S::State_Raised | S::State_Active);
+    const QStyle::State active =
+        (option.state & ~(S::State_MouseOver | S::State_Sunken | S::State_Raised)) |
+        S::State_Active;
     const QStyle::State raised = isFlat() ? S::State_None : S::State_Raised;
-    for (QStyle::State window : {QStyle::State(S::State_None), QStyle::State(S::State_Active)}) {
-        for (QStyle::State look :
-             {raised, raised | S::State_MouseOver, S::State_Sunken | S::State_MouseOver}) {
-            option.state = steady | window | look;
-            Look(*background, option);
-        }
+    for (QStyle::State look :
+         {raised, raised | S::State_MouseOver, S::State_Sunken | S::State_MouseOver}) {
+        option.state = active | look;
+        Look(*background, option);
     }
 }
 

@@ -211,10 +211,12 @@ void Form1::paintEvent(QPaintEvent* event) {
 void Form1::WarmCaches() {
     // While the player reads the window, every text the game will show is laid out and drawn
     // once, off screen, as the controls will draw it: the font engine renders each glyph at each
-    // sub-pixel offset now, so that no answer later waits for it. The buttons draw the looks a
-    // click passes through.
+    // sub-pixel offset now, so that no answer later waits for it. The buttons and options draw
+    // the looks a click and an answer show them in.
     cmdStart->PrepareLooks();
     cmdGuess->PrepareLooks();
+    for (OptionButton* option : opt)
+        option->PrepareLooks();
     for (const quiz::Question& question : quiz::QuestionTable) {
         lblTop->Prepare(ToQString(question.text));
         if (optionStyle_)
@@ -223,10 +225,13 @@ void Form1::WarmCaches() {
     }
     for (const char* result : {"correct", "incorrect"})
         lblanswer->Prepare(QString::fromLatin1(result));
+    // Of the 65 score lines a game shows ten: their glyphs are rendered, their layouts made when
+    // shown.
     for (int answered = 1; answered <= quiz::kQuestionCount; ++answered)
         for (int right = 0; right <= answered; ++right)
             lblCorrect->Prepare(QString::fromStdString(
-                quiz::ScoreLine(std::int16_t(right), std::int16_t(answered))));
+                                    quiz::ScoreLine(std::int16_t(right), std::int16_t(answered))),
+                                false);
 }
 
 void Form1::FocusOptions() {

@@ -72,7 +72,7 @@ void TextLayouts::Draw(QPainter& painter, const QRectF& box, int flags, const QS
 }
 
 void TextLayouts::Prepare(const QFont& font, const QPaintDevice* device, const QRectF& box,
-                          int flags, const QString& text) {
+                          int flags, const QString& text, bool keep) {
     if (text.isEmpty())
         return;
     QImage scratch(box.size().toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -82,6 +82,9 @@ void TextLayouts::Prepare(const QFont& font, const QPaintDevice* device, const Q
     painter.setFont(onDevice);
     DrawLayout(painter, LayOut(onDevice, device, box.width(), flags & Qt::TextWordWrap, text),
                QRectF(QPointF(), box.size()), flags);
+    if (!keep)
+        layouts_.erase(Key(text, flags & Qt::TextWordWrap ? box.width() : -1,
+                           device ? device->logicalDpiY() : 0));
 }
 
 void TextLayouts::DrawLayout(QPainter& painter, const QTextLayout& layout, const QRectF& box,

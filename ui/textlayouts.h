@@ -30,9 +30,9 @@ public:
     void Draw(QPainter& painter, const QRectF& box, int flags, const QString& text);
 
     // Lays out and draws `text` once off screen, in `font` on `device`, so that drawing it later
-    // needs neither its layout nor newly rendered glyphs.
+    // needs no newly rendered glyphs, and with `keep`, not even its layout.
     void Prepare(const QFont& font, const QPaintDevice* device, const QRectF& box, int flags,
-                 const QString& text);
+                 const QString& text, bool keep = true);
 
 private:
     const QTextLayout& LayOut(const QFont& font, const QPaintDevice* device, qreal width, bool wrap,

@@ -10,9 +10,9 @@ WrappedLabel::WrappedLabel(QWidget* parent)
     setWordWrap(true);
 }
 
-void WrappedLabel::Prepare(const QString& text) {
+void WrappedLabel::Prepare(const QString& text, bool keep) {
     if (TextLayouts::Handles(layoutDirection(), Flags(), text))
-        layouts_.Prepare(font(), this, contentsRect(), Flags(), text);
+        layouts_.Prepare(font(), this, contentsRect(), Flags(), text, keep);
 }
 
 void WrappedLabel::paintEvent(QPaintEvent* event) {

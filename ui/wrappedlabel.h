@@ -18,8 +18,8 @@ public:
     explicit WrappedLabel(QWidget* parent = nullptr);
 
     // Lays out a text this label will show and draws it once off screen, so that showing it later
-    // needs neither layout nor newly rendered glyphs.
-    void Prepare(const QString& text);
+    // needs no newly rendered glyphs, and with `keep`, not even its layout.
+    void Prepare(const QString& text, bool keep = true);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
