@@ -312,7 +312,9 @@ private slots:
                         label->resize(model->size());
                         label->setText(text);
                         QImage& picture = pictures[i++];
-                        picture = QImage(label->size(), QImage::Format_RGB32);
+                        const qreal ratio = label->devicePixelRatioF();
+                        picture = QImage(label->size() * ratio, QImage::Format_RGB32);
+                        picture.setDevicePixelRatio(ratio);
                         picture.fill(form.palette().color(QPalette::Window));
                         label->render(&picture, {}, {}, QWidget::DrawChildren);
                     }
