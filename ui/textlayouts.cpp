@@ -75,7 +75,10 @@ void TextLayouts::Prepare(const QFont& font, const QPaintDevice* device, const Q
                           int flags, const QString& text, bool keep) {
     if (text.isEmpty())
         return;
-    QImage scratch(box.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    // Drawn at the device's scale, so that the glyphs are rendered at the size they are shown.
+    const qreal ratio = device ? device->devicePixelRatioF() : 1;
+    QImage scratch((box.size() * ratio).toSize(), QImage::Format_Alpha8);
+    scratch.setDevicePixelRatio(ratio);
     QPainter painter(&scratch);
     // The font as a painter on `device` holds it.
     const QFont onDevice(font, device);
