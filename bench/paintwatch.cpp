@@ -13,16 +13,21 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,24 +61,109 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0; // a window may vanish between an event and a request about it
 }
 
-// True when the window's contents are not all one colour.
-bool Painted(Display* dpy, Window w) {
+// Takes pictures of one window through shared memory, so that the X server only copies pixels
+// into a segment this process reads instead of sending them down the socket: a slow picture
+// would hold up the server, and with it the very program being timed.
+class Camera {
+public:
+    Camera(Display* dpy, Window w)
+        : dpy_(dpy)
+        , window_(w) {
+        XWindowAttributes attr{};
+        if (!XShmQueryExtension(dpy) || !XGetWindowAttributes(dpy, w, &attr))
+            return;
+        image_ = XShmCreateImage(dpy, attr.visual, static_cast<unsigned>(attr.depth), ZPixmap,
+                                 nullptr, &shm_, static_cast<unsigned>(attr.width),
+                                 static_cast<unsigned>(attr.height));
+        if (!image_)
+            return;
+        shm_.shmid = shmget(IPC_PRIVATE,
+                            static_cast<std::size_t>(image_->bytes_per_line) *
+                                static_cast<std::size_t>(image_->height),
+                            IPC_CREAT | 0600);
+        if (shm_.shmid < 0)
+            return;
+        void* address = shmat(shm_.shmid, nullptr, 0);
+        shmctl(shm_.shmid, IPC_RMID, nullptr); // freed once both sides have detached
+        if (address == reinterpret_cast<void*>(-1))
+            return;
+        shm_.shmaddr = image_->data = static_cast<char*>(address);
+        shm_.readOnly = False;
+        attached_ = XShmAttach(dpy, &shm_);
+        XSync(dpy, False);
+    }
+    ~Camera() {
+        if (attached_)
+            XShmDetach(dpy_, &shm_);
+        if (shm_.shmaddr)
+            shmdt(shm_.shmaddr);
+        if (image_) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
+        }
+    }
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
+    // The window's pixels now, or null. `owned` says whether the caller must destroy the picture
+    // (one taken the slow way, when shared memory is not available).
+    XImage* Take(bool& owned) {
+        owned = false;
+        if (attached_ && XShmGetImage(dpy_, window_, image_, 0, 0, AllPlanes))
+            return image_;
+        XWindowAttributes attr{};
+        if (!XGetWindowAttributes(dpy_, window_, &attr))
+            return nullptr;
+        owned = true;
+        return XGetImage(dpy_, window_, 0, 0, static_cast<unsigned>(attr.width),
+                         static_cast<unsigned>(attr.height), AllPlanes, ZPixmap);
+    }
+
+private:
+    Display* dpy_;
+    Window window_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool attached_ = false;
+};
+
+// True when the window's contents are not all one colour. The pixels are compared as raw words,
+// not fetched one call at a time: a frame that arrives during a slow check is seen late.
+bool Painted(Display* dpy, Window w, Camera& camera) {
     XWindowAttributes attr{};
     if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable)
         return false;
-    XImage* image = XGetImage(dpy, w, 0, 0, static_cast<unsigned>(attr.width),
-                              static_cast<unsigned>(attr.height), AllPlanes, ZPixmap);
+    bool owned = false;
+    XImage* image = camera.Take(owned);
     if (!image)
         return false;
-    const unsigned long first = XGetPixel(image, 0, 0);
     bool varied = false;
-    for (int y = 0; y < image->height && !varied; ++y)
-        for (int x = 0; x < image->width; ++x)
-            if (XGetPixel(image, x, y) != first) {
-                varied = true;
-                break;
-            }
-    XDestroyImage(image);
+    if (image->bits_per_pixel == 32) {
+        const auto mask =
+            static_cast<std::uint32_t>(image->red_mask | image->green_mask | image->blue_mask);
+        auto pixel = [&](int x, int y) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, image->data + y * image->bytes_per_line + x * 4, 4);
+            return value & mask;
+        };
+        const std::uint32_t first = pixel(0, 0);
+        for (int y = 0; y < image->height && !varied; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if (pixel(x, y) != first) {
+                    varied = true;
+                    break;
+                }
+    } else {
+        const unsigned long first = XGetPixel(image, 0, 0);
+        for (int y = 0; y < image->height && !varied; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if (XGetPixel(image, x, y) != first) {
+                    varied = true;
+                    break;
+                }
+    }
+    if (owned)
+        XDestroyImage(image);
     return varied;
 }
 
@@ -173,6 +263,7 @@ int main(int argc, char** argv) {
 
     Window target = None;
     Damage damage = None;
+    std::unique_ptr<Camera> camera;
     double mapMs = -1;
     double paintMs = -1;
     double cpuMs = -1;
@@ -202,8 +293,8 @@ int main(int argc, char** argv) {
             target = ev.xmap.window;
             mapMs = at - start;
             damage = XDamageCreate(dpy, target, XDamageReportNonEmpty);
-            XSync(dpy, False);
-            if (Painted(dpy, target)) {
+            camera = std::make_unique<Camera>(dpy, target);
+            if (Painted(dpy, target, *camera)) {
                 paintMs = NowMs() - start;
                 cpuMs = CpuMs(pid);
             }
@@ -212,12 +303,13 @@ int main(int argc, char** argv) {
             if (de->drawable != target)
                 continue;
             XDamageSubtract(dpy, damage, None, None);
-            if (Painted(dpy, target)) {
+            if (Painted(dpy, target, *camera)) {
                 paintMs = at - start;
                 cpuMs = CpuMs(pid);
             }
         }
     }
+    camera.reset();
     if (damage != None)
         XDamageDestroy(dpy, damage);
     XCloseDisplay(dpy);
