@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/optionbutton.h"
+#include "ui/optionstyle.h"
 #include "ui/wrappedlabel.h"
 
 #include <functional>
@@ -395,7 +396,8 @@ private slots:
             return !stock.isNull() && stock == ours;
         };
         const auto* opt1 = Option(form, 1);
-        QVERIFY2(opt1->style() != form.style(), "the options' own style is in place");
+        // The options have their own style exactly where the window's style allows copied looks.
+        QCOMPARE(opt1->style() != form.style(), ui::OptionStyle::Suits(*form.style()));
         for (const QAbstractButton* model : {static_cast<const QAbstractButton*>(Option(form, 0)),
                                              static_cast<const QAbstractButton*>(opt1),
                                              Child<const QAbstractButton>(form, "cmdGuess")}) {
