@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -81,8 +82,9 @@ Form1::Form1(GameEnd end, QWidget* parent)
 
     // Children created later lie above earlier ones, so the controls are made from the bottom of
     // the stack up: labels and the picture first, then the options and the buttons.
-    auto label = [](auto* l, const char* name, QRect geometry, Qt::Alignment alignment,
-                    QColor colour, const char* text = "") {
+    auto label = [this](const char* name, QRect geometry, Qt::Alignment alignment, QColor colour,
+                        const char* text = "") {
+        auto* l = new WrappedLabel(this);
         l->setText(QString::fromLatin1(text));
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(geometry);
@@ -92,11 +94,9 @@ Form1::Form1(GameEnd end, QWidget* parent)
         SetTextColour(l, colour);
         return l;
     };
-    lblTop = label(new WrappedLabel(this), "lblTop", Twips(600, 360, 9495, 1455), Qt::AlignHCenter,
-                   kGreen);
+    lblTop = label("lblTop", Twips(600, 360, 9495, 1455), Qt::AlignHCenter, kGreen);
     lblTop->setFont(SansSerif(12));
-    lblCorrect = label(new WrappedLabel(this), "lblCorrect", Twips(7080, 6360, 615, 495),
-                       Qt::AlignLeft, kPurple);
+    lblCorrect = label("lblCorrect", Twips(7080, 6360, 615, 495), Qt::AlignLeft, kPurple);
     lblCorrect->setFont(SansSerif(8.25));
     lblCorrect->setAccessibleDescription(QStringLiteral("Score"));
 
@@ -106,13 +106,11 @@ Form1::Form1(GameEnd end, QWidget* parent)
     img->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     img->setAccessibleName(QStringLiteral("Picture"));
 
-    Label1 = label(new WrappedLabel(this), "Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter,
-                   kPurple, "Score");
-    lblanswer = label(new WrappedLabel(this), "lblanswer", Twips(8520, 6360, 855, 615),
-                      Qt::AlignLeft, kPurple);
+    Label1 = label("Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter, kPurple, "Score");
+    lblanswer = label("lblanswer", Twips(8520, 6360, 855, 615), Qt::AlignLeft, kPurple);
     lblanswer->setAccessibleDescription(QStringLiteral("Last question"));
-    Label2 = label(new WrappedLabel(this), "Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter,
-                   kPurple, "Last question");
+    Label2 =
+        label("Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter, kPurple, "Last question");
 
     optGroup = new QButtonGroup(this);
     const std::array<QRect, quiz::kOptionCount> optionGeometry{
@@ -140,14 +138,14 @@ Form1::Form1(GameEnd end, QWidget* parent)
     cmdGuess->setGeometry(Twips(6960, 5280, 2895, 495));
     cmdGuess->setFont(SansSerif(12));
 
-    cmdStart = new Button(QStringLiteral("Let's Get This Show on the Road"), this);
+    cmdStart = new QPushButton(QStringLiteral("Let's Get This Show on the Road"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setGeometry(Twips(2160, 600, 6135, 855));
     cmdStart->setFont(SansSerif(13.5));
     // The buttons take the focus from the keyboard only. A click leaves it where it is, and the
     // game then puts it on the options; nothing flickers between the two.
-    for (Button* button : {cmdGuess, cmdStart})
-        button->setFocusPolicy(Qt::TabFocus);
+    cmdGuess->setFocusPolicy(Qt::TabFocus);
+    cmdStart->setFocusPolicy(Qt::TabFocus);
 
     // Keyboard focus follows the options from the top, then the answer button, then the start.
     setTabOrder(opt[0], opt[1]);
@@ -213,7 +211,6 @@ void Form1::WarmCaches() {
     // once, off screen, as the controls will draw it: the font engine renders each glyph at each
     // sub-pixel offset now, so that no answer later waits for it. The buttons and options draw
     // the looks a click and an answer show them in.
-    cmdStart->PrepareLooks();
     cmdGuess->PrepareLooks();
     for (OptionButton* option : opt)
         option->PrepareLooks();

@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QLabel;
+class QPushButton;
 
 namespace ui {
 
@@ -74,7 +75,7 @@ private:
     QButtonGroup* optGroup;
     OptionStyle* optionStyle_ = nullptr; // null where the options draw as the style alone does
     Button* cmdGuess;
-    Button* cmdStart;
+    QPushButton* cmdStart; // lies over lblTop: drawn by the style, never copied
 };
 
 } // namespace ui

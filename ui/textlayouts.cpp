@@ -28,6 +28,11 @@ bool TextLayouts::Handles(Qt::LayoutDirection direction, int flags, const QStrin
     return !text.contains(u'\t') && !text.contains(u'\n') && !text.contains(QChar::LineSeparator);
 }
 
+TextLayouts::Key TextLayouts::KeyOf(const QPaintDevice* device, qreal width, bool wrap,
+                                    const QString& text) {
+    return Key(text, wrap ? width : -1, device ? device->logicalDpiY() : 0);
+}
+
 const QTextLayout& TextLayouts::LayOut(const QFont& font, const QPaintDevice* device, qreal width,
                                        bool wrap, const QString& text) {
     // A control keeps its font; should it change, the layouts in the old one go.
@@ -35,8 +40,7 @@ const QTextLayout& TextLayouts::LayOut(const QFont& font, const QPaintDevice* de
         layouts_.clear();
         font_ = font;
     }
-    const int dpi = device ? device->logicalDpiY() : 0;
-    std::unique_ptr<QTextLayout>& layout = layouts_[Key(text, wrap ? width : -1, dpi)];
+    std::unique_ptr<QTextLayout>& layout = layouts_[KeyOf(device, width, wrap, text)];
     if (layout)
         return *layout;
     layout = std::make_unique<QTextLayout>(text, font, const_cast<QPaintDevice*>(device));
@@ -86,8 +90,7 @@ void TextLayouts::Prepare(const QFont& font, const QPaintDevice* device, const Q
     DrawLayout(painter, LayOut(onDevice, device, box.width(), flags & Qt::TextWordWrap, text),
                QRectF(QPointF(), box.size()), flags);
     if (!keep)
-        layouts_.erase(Key(text, flags & Qt::TextWordWrap ? box.width() : -1,
-                           device ? device->logicalDpiY() : 0));
+        layouts_.erase(KeyOf(device, box.width(), flags & Qt::TextWordWrap, text));
 }
 
 void TextLayouts::DrawLayout(QPainter& painter, const QTextLayout& layout, const QRectF& box,

@@ -42,6 +42,7 @@ private:
 
     // Text, width of the lines (when wrapped), the device's vertical resolution; all in font_.
     using Key = std::tuple<QString, qreal, int>;
+    static Key KeyOf(const QPaintDevice* device, qreal width, bool wrap, const QString& text);
     std::map<Key, std::unique_ptr<QTextLayout>> layouts_;
     QFont font_;
 };
