@@ -61,69 +61,99 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0; // a window may vanish between an event and a request about it
 }
 
-// Takes pictures of one window through shared memory, so that the X server only copies pixels
-// into a segment this process reads instead of sending them down the socket: a slow picture
-// would hold up the server, and with it the very program being timed.
+// Takes pictures of windows through one shared-memory segment as large as the screen, so that the
+// X server only copies pixels into memory this process reads instead of sending them down the
+// socket: a slow picture would hold up the server, and with it the very program being timed. The
+// segment is written and read through once before the program starts. The first touch of each
+// page of fresh memory is a page fault, on the server's side and on ours; left to the first
+// picture of the program's window, those faults would keep the server busy just when the program
+// needs it to set up its first frame.
 class Camera {
 public:
-    Camera(Display* dpy, Window w)
-        : dpy_(dpy)
-        , window_(w) {
+    explicit Camera(Display* dpy)
+        : dpy_(dpy) {
+        const Window root = DefaultRootWindow(dpy);
         XWindowAttributes attr{};
-        if (!XShmQueryExtension(dpy) || !XGetWindowAttributes(dpy, w, &attr))
+        if (!XShmQueryExtension(dpy) || !XGetWindowAttributes(dpy, root, &attr))
             return;
-        image_ = XShmCreateImage(dpy, attr.visual, static_cast<unsigned>(attr.depth), ZPixmap,
-                                 nullptr, &shm_, static_cast<unsigned>(attr.width),
-                                 static_cast<unsigned>(attr.height));
-        if (!image_)
-            return;
-        shm_.shmid = shmget(IPC_PRIVATE,
-                            static_cast<std::size_t>(image_->bytes_per_line) *
-                                static_cast<std::size_t>(image_->height),
-                            IPC_CREAT | 0600);
+        // Every visual of depth 24 or 32 has 32 bits a pixel, so a segment that holds the root
+        // window holds any window of the screen.
+        size_ = static_cast<std::size_t>(attr.width) * static_cast<std::size_t>(attr.height) * 4;
+        shm_.shmid = shmget(IPC_PRIVATE, size_, IPC_CREAT | 0600);
         if (shm_.shmid < 0)
             return;
         void* address = shmat(shm_.shmid, nullptr, 0);
         shmctl(shm_.shmid, IPC_RMID, nullptr); // freed once both sides have detached
         if (address == reinterpret_cast<void*>(-1))
             return;
-        shm_.shmaddr = image_->data = static_cast<char*>(address);
+        shm_.shmaddr = static_cast<char*>(address);
         shm_.readOnly = False;
         attached_ = XShmAttach(dpy, &shm_);
         XSync(dpy, False);
+        if (!attached_)
+            return;
+        if (Aim(attr) && XShmGetImage(dpy, root, image_, 0, 0, AllPlanes)) {
+            volatile std::uint32_t sink = 0;
+            for (std::size_t i = 0; i < size_; i += 4096)
+                sink = sink + static_cast<unsigned char>(shm_.shmaddr[i]);
+        }
     }
     ~Camera() {
+        DropImage();
         if (attached_)
             XShmDetach(dpy_, &shm_);
         if (shm_.shmaddr)
             shmdt(shm_.shmaddr);
-        if (image_) {
-            image_->data = nullptr;
-            XDestroyImage(image_);
-        }
     }
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
     // The window's pixels now, or null. `owned` says whether the caller must destroy the picture
     // (one taken the slow way, when shared memory is not available).
-    XImage* Take(bool& owned) {
+    XImage* Take(Window w, const XWindowAttributes& attr, bool& owned) {
         owned = false;
-        if (attached_ && XShmGetImage(dpy_, window_, image_, 0, 0, AllPlanes))
+        if (attached_ && Aim(attr) && XShmGetImage(dpy_, w, image_, 0, 0, AllPlanes))
             return image_;
-        XWindowAttributes attr{};
-        if (!XGetWindowAttributes(dpy_, window_, &attr))
-            return nullptr;
         owned = true;
-        return XGetImage(dpy_, window_, 0, 0, static_cast<unsigned>(attr.width),
+        return XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attr.width),
                          static_cast<unsigned>(attr.height), AllPlanes, ZPixmap);
     }
 
 private:
+    // Shapes the picture, within the segment, for a window of this size, depth and visual.
+    bool Aim(const XWindowAttributes& attr) {
+        if (image_ && visual_ == attr.visual && image_->width == attr.width &&
+            image_->height == attr.height && image_->depth == attr.depth)
+            return true;
+        DropImage();
+        image_ = XShmCreateImage(dpy_, attr.visual, static_cast<unsigned>(attr.depth), ZPixmap,
+                                 nullptr, &shm_, static_cast<unsigned>(attr.width),
+                                 static_cast<unsigned>(attr.height));
+        if (!image_)
+            return false;
+        if (static_cast<std::size_t>(image_->bytes_per_line) *
+                static_cast<std::size_t>(image_->height) >
+            size_) {
+            DropImage();
+            return false;
+        }
+        image_->data = shm_.shmaddr;
+        visual_ = attr.visual;
+        return true;
+    }
+    void DropImage() {
+        if (image_) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
+            image_ = nullptr;
+        }
+    }
+
     Display* dpy_;
-    Window window_;
     XImage* image_ = nullptr;
+    const Visual* visual_ = nullptr;
     XShmSegmentInfo shm_{};
+    std::size_t size_ = 0;
     bool attached_ = false;
 };
 
@@ -134,7 +164,7 @@ bool Painted(Display* dpy, Window w, Camera& camera) {
     if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable)
         return false;
     bool owned = false;
-    XImage* image = camera.Take(owned);
+    XImage* image = camera.Take(w, attr, owned);
     if (!image)
         return false;
     bool varied = false;
@@ -246,6 +276,7 @@ int main(int argc, char** argv) {
     XSetErrorHandler(IgnoreErrors);
     const Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
+    auto camera = std::make_unique<Camera>(dpy);
     XSync(dpy, False);
 
     const double start = NowMs();
@@ -263,7 +294,6 @@ int main(int argc, char** argv) {
 
     Window target = None;
     Damage damage = None;
-    std::unique_ptr<Camera> camera;
     double mapMs = -1;
     double paintMs = -1;
     double cpuMs = -1;
@@ -293,7 +323,6 @@ int main(int argc, char** argv) {
             target = ev.xmap.window;
             mapMs = at - start;
             damage = XDamageCreate(dpy, target, XDamageReportNonEmpty);
-            camera = std::make_unique<Camera>(dpy, target);
             if (Painted(dpy, target, *camera)) {
                 paintMs = NowMs() - start;
                 cpuMs = CpuMs(pid);
