@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "button.h"
+#include "displayrequests.h"
 #include "keyrepeat.h"
 #include "optionbutton.h"
 #include "optionstyle.h"
@@ -197,6 +198,12 @@ Form1::Form1(GameEnd end, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::paintEvent(QPaintEvent* event) {
+    if (!cachesWarm_) {
+        // The first frame's painting has just begun with the window's backing store, whose
+        // server-side pixmap the toolkit has asked for but not yet sent: sent now, the display
+        // server sets that pixmap up while the controls are painted, instead of after the frame.
+        SendQueuedDisplayRequests();
+    }
     QWidget::paintEvent(event);
     if (!cachesWarm_) {
         cachesWarm_ = true;
