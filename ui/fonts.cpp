@@ -1,25 +1,15 @@
 #include "fonts.h"
 
+#include "environment.h"
+
 #include <array>
-#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <string>
-#include <sys/stat.h>
 
 #include <QFont>
 
 namespace ui {
 namespace {
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // Where Debian installs the faces the window uses: Liberation Sans and Serif (fonts-liberation2,
 // or the older fonts-liberation), and DejaVu Sans (fonts-dejavu-core), which the system's
@@ -35,27 +25,27 @@ constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 // system's would.
 bool SystemUsesDefaults() {
     for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
-        if (!Env(name).empty())
+        if (!EnvValue(name).empty())
             return false;
-    const std::string home = Env("HOME");
-    std::string config = Env("XDG_CONFIG_HOME");
+    const std::string home = EnvValue("HOME");
+    std::string config = EnvValue("XDG_CONFIG_HOME");
     if (config.empty() && !home.empty())
         config = home + "/.config";
-    if (!config.empty() && Exists(config + "/fontconfig"))
+    if (!config.empty() && PathExists(config + "/fontconfig"))
         return false;
-    if (!home.empty() && (Exists(home + "/.fonts.conf") || Exists(home + "/.fonts.conf.d")))
+    if (!home.empty() && (PathExists(home + "/.fonts.conf") || PathExists(home + "/.fonts.conf.d")))
         return false;
-    if (Exists("/etc/fonts/local.conf"))
+    if (PathExists("/etc/fonts/local.conf"))
         return false;
     const std::string d = "/etc/fonts/conf.d/";
     for (const char* present :
          {"10-hinting-slight.conf", "10-yes-antialias.conf", "11-lcdfilter-default.conf"})
-        if (!Exists(d + present))
+        if (!PathExists(d + present))
             return false;
     for (const char* absent :
          {"10-sub-pixel-rgb.conf", "10-sub-pixel-bgr.conf", "10-sub-pixel-vrgb.conf",
           "10-sub-pixel-vbgr.conf", "10-autohint.conf", "10-unhinted.conf"})
-        if (Exists(d + absent))
+        if (PathExists(d + absent))
             return false;
     return true;
 }
@@ -76,12 +66,12 @@ constexpr const char* kRules = R"(<?xml version="1.0"?>
 } // namespace
 
 bool UseOwnFontConfiguration() {
-    if (!SystemUsesDefaults() || !Exists(kDejaVuSans))
+    if (!SystemUsesDefaults() || !PathExists(kDejaVuSans))
         return false;
     std::string dir;
     for (const char* candidate : kLiberationDirs)
-        if (Exists(std::string(candidate) + "/LiberationSans-Regular.ttf") &&
-            Exists(std::string(candidate) + "/LiberationSerif-Regular.ttf")) {
+        if (PathExists(std::string(candidate) + "/LiberationSans-Regular.ttf") &&
+            PathExists(std::string(candidate) + "/LiberationSerif-Regular.ttf")) {
             dir = candidate;
             break;
         }

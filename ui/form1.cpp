@@ -198,19 +198,17 @@ Form1::Form1(GameEnd end, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::paintEvent(QPaintEvent* event) {
-    if (!cachesWarm_) {
+    if (!firstFrameBegun_) {
+        firstFrameBegun_ = true;
         // The first frame's painting has just begun with the window's backing store, whose
         // server-side pixmap the toolkit has asked for but not yet sent: sent now, the display
         // server sets that pixmap up while the controls are painted, instead of after the frame.
         SendQueuedDisplayRequests();
-    }
-    QWidget::paintEvent(event);
-    if (!cachesWarm_) {
-        cachesWarm_ = true;
-        // Once the first frame is on the screen, not while the display server is still putting it
-        // there; long before a player can read the window and answer.
+        // The warm-up runs once the first frame is on the screen, not while the display server is
+        // still putting it there; long before a player can read the window and answer.
         QTimer::singleShot(std::chrono::milliseconds(200), this, &Form1::WarmCaches);
     }
+    QWidget::paintEvent(event);
 }
 
 void Form1::WarmCaches() {

@@ -63,7 +63,7 @@ private:
     GameEnd end_;
     quiz::QuizFlow flow_{*this};
     std::optional<PictureStore> pics_;
-    bool cachesWarm_ = false;
+    bool firstFrameBegun_ = false;
 
     WrappedLabel* lblTop;
     WrappedLabel* lblCorrect;
