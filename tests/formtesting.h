@@ -4,11 +4,16 @@
 
 #include "ui/form1.h"
 
+#include <functional>
+
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace formtesting {
 
@@ -54,6 +59,24 @@ inline void Dismiss(QMessageBox* box, Dismissal how) {
         box->close();
         break;
     }
+}
+
+// Runs `act` on the message box as soon as one is up. Call it before the event that brings the
+// box: the box runs its own event loop, which then delivers the check. After five seconds without
+// a box it gives up and `act` never runs, so the caller's own checks fail.
+inline void WhenBoxShows(std::function<void(QMessageBox&)> act) {
+    auto* poll = new QTimer;
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act = std::move(act)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (box)
+            act(*box);
+    });
+    poll->start(5);
 }
 
 } // namespace formtesting

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -124,8 +123,8 @@ private slots:
 
         bool stayedUp = false;
         QString scoreBehind;
-        QTimer::singleShot(0, [&] {
-            QPointer<QWidget> box = QApplication::activeModalWidget();
+        WhenBoxShows([&](QMessageBox& shown) {
+            QPointer<QWidget> box = &shown;
             QApplication::setActiveWindow(box);
             if (!QTest::qWaitForWindowActive(box))
                 return;

@@ -1,26 +1,18 @@
 // The quiz window as a player meets it, on the offscreen platform at 96 dpi.
 #include "formtesting.h"
 #include "quiz/questiontable.h"
-#include "ui/button.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
-#include "ui/optionbutton.h"
-#include "ui/optionstyle.h"
-#include "ui/wrappedlabel.h"
-
-#include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -278,144 +270,6 @@ private slots:
         QVERIFY(!store.Decoded(PictureId::pic1) && !store.Decoded(PictureId::pic3));
     }
 
-    // The labels keep their layouts but must draw exactly the pixels QLabel draws, in each
-    // label's font, box and alignment, for every text it shows and a few odd ones.
-    void wrappedLabelDrawsWhatQLabelDraws() {
-        Ending ending;
-        Form1 form(ending.Hooks());
-        QStringList questions{QStringLiteral("a  b   c "), QStringLiteral("correct")};
-        for (const quiz::Question& q : quiz::QuestionTable)
-            questions << QString::fromLatin1(q.text.data(), qsizetype(q.text.size()));
-        const std::pair<const char*, QStringList> labels[] = {
-            {"lblTop", questions},
-            {"lblanswer", {QStringLiteral("correct"), QStringLiteral("incorrect")}},
-            {"lblCorrect", {QStringLiteral("0 / 1"), QStringLiteral("10 / 10")}},
-            {"Label1", {QStringLiteral("Score")}},
-            {"Label2", {QStringLiteral("Last question")}},
-        };
-        for (const auto& [name, texts] : labels) {
-            const auto* model = Child<QLabel>(form, name);
-            QVERIFY2(qobject_cast<const ui::WrappedLabel*>(model), name);
-            auto alignments = {model->alignment(),
-                               model->alignment() ^ Qt::AlignHCenter ^ Qt::AlignLeft};
-            for (Qt::Alignment align : alignments) {
-                for (const QString& text : texts) {
-                    QLabel stock;
-                    ui::WrappedLabel wrapped;
-                    QImage pictures[2];
-                    int i = 0;
-                    for (QLabel* label : std::initializer_list<QLabel*>{&stock, &wrapped}) {
-                        label->setTextFormat(Qt::PlainText);
-                        label->setWordWrap(true);
-                        label->setAlignment(align);
-                        label->setFont(model->font());
-                        label->setPalette(model->palette());
-                        label->resize(model->size());
-                        label->setText(text);
-                        QImage& picture = pictures[i++];
-                        const qreal ratio = label->devicePixelRatioF();
-                        picture = QImage(label->size() * ratio, QImage::Format_RGB32);
-                        picture.setDevicePixelRatio(ratio);
-                        picture.fill(form.palette().color(QPalette::Window));
-                        label->render(&picture, {}, {}, QWidget::DrawChildren);
-                    }
-                    QVERIFY2(pictures[0] == pictures[1], qPrintable(name + (": " + text)));
-                }
-            }
-        }
-    }
-
-    // The buttons and the options copy looks from pictures the style drew once, and the options
-    // keep their captions' layouts. Every look and every caption must be exactly what the style
-    // draws directly, on the window as a player sees it.
-    void looksAreTheStylesOwn() {
-        Ending ending;
-        const Form1 form(ending.Hooks());
-        QCursor::setPos(-1000, -1000);
-        using Into = std::function<void(QWidget & window, QAbstractButton & control)>;
-        const Into plain = [](QWidget&, QAbstractButton&) {};
-        const std::pair<const char*, Into> looks[] = {
-            {"plain", plain},
-            {"hovered", [](QWidget&, QAbstractButton& b) { b.setAttribute(Qt::WA_UnderMouse); }},
-            {"pressed", [](QWidget&, QAbstractButton& b) { b.setDown(true); }},
-            {"pressed under the pointer",
-             [](QWidget&, QAbstractButton& b) {
-                 b.setAttribute(Qt::WA_UnderMouse);
-                 b.setDown(true);
-             }},
-            {"checked", [](QWidget&, QAbstractButton& b) { b.setChecked(true); }},
-            {"focused", [](QWidget&, QAbstractButton& b) { b.setFocus(Qt::OtherFocusReason); }},
-            {"checked, focused by keyboard",
-             [](QWidget& window, QAbstractButton& b) {
-                 window.setAttribute(Qt::WA_KeyboardFocusChange);
-                 b.setChecked(true);
-                 b.setFocus(Qt::TabFocusReason);
-             }},
-            {"default",
-             [](QWidget&, QAbstractButton& b) {
-                 if (auto* push = qobject_cast<QPushButton*>(&b))
-                     push->setDefault(true);
-             }},
-            {"disabled", [](QWidget&, QAbstractButton& b) { b.setEnabled(false); }},
-        };
-        // Draws a copy of `model` showing `text` in the look `into` gives it: the stock Qt
-        // control (first) or this program's (second).
-        auto draw = [&](const QAbstractButton* model, bool ours, const QString& text,
-                        const Into& into) {
-            QWidget window;
-            window.setPalette(form.palette());
-            window.resize(model->width() + 16, model->height() + 16);
-            QAbstractButton* control = nullptr;
-            if (qobject_cast<const QPushButton*>(model)) {
-                control = ours ? new ui::Button(text, &window) : new QPushButton(text, &window);
-            } else {
-                control =
-                    ours ? new ui::OptionButton(text, &window) : new QRadioButton(text, &window);
-                if (ours)
-                    control->setStyle(model->style());
-            }
-            control->setGeometry(QRect(QPoint(8, 8), model->size()));
-            control->setFont(model->font());
-            control->setPalette(model->palette());
-            window.show();
-            QApplication::setActiveWindow(&window);
-            if (!QTest::qWaitForWindowActive(&window))
-                return QImage();
-            // Neither focused nor hovered unless the look says so.
-            control->clearFocus();
-            control->setAttribute(Qt::WA_UnderMouse, false);
-            into(window, *control);
-            // The first picture of a look is drawn, the second copied: both must be right.
-            const QImage first = window.grab().toImage();
-            const QImage second = window.grab().toImage();
-            return first == second ? first : QImage();
-        };
-        auto compare = [&](const QAbstractButton* model, const QString& text, const Into& into) {
-            const QImage stock = draw(model, false, text, into);
-            const QImage ours = draw(model, true, text, into);
-            return !stock.isNull() && stock == ours;
-        };
-        const auto* opt1 = Option(form, 1);
-        // The options have their own style exactly where the window's style allows copied looks.
-        QCOMPARE(opt1->style() != form.style(), ui::OptionStyle::Suits(*form.style()));
-        for (const QAbstractButton* model : {static_cast<const QAbstractButton*>(Option(form, 0)),
-                                             static_cast<const QAbstractButton*>(opt1),
-                                             Child<const QAbstractButton>(form, "cmdGuess")}) {
-            for (const auto& [look, into] : looks)
-                QVERIFY2(
-                    compare(model,
-                            model->text().isEmpty() ? QStringLiteral("Tycho Brahe") : model->text(),
-                            into),
-                    qPrintable(model->objectName() + ": " + look));
-        }
-        for (const quiz::Question& q : quiz::QuestionTable)
-            for (std::string_view option : q.options) {
-                const QString caption =
-                    QString::fromLatin1(option.data(), qsizetype(option.size()));
-                QVERIFY2(compare(opt1, caption, plain), qPrintable(caption));
-            }
-    }
-
     void answerBeforeTheStartIsIgnored() {
         Ending ending;
         Form1 form(ending.Hooks());
@@ -479,22 +333,17 @@ private slots:
         for (int n = 1; n < quiz::kQuestionCount; ++n)
             QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
 
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                QTimer::singleShot(10, [&] { QApplication::activeModalWidget()->close(); });
-                return;
-            }
-            caption = box->windowTitle();
-            text = box->text();
-            plainNoIconOk = box->textFormat() == Qt::PlainText &&
-                            box->icon() == QMessageBox::NoIcon &&
-                            box->standardButtons() == QMessageBox::Ok &&
-                            box->button(QMessageBox::Ok)->icon().isNull() && box->isModal();
+        WhenBoxShows([&](QMessageBox& box) {
+            caption = box.windowTitle();
+            text = box.text();
+            plainNoIconOk = box.textFormat() == Qt::PlainText &&
+                            box.icon() == QMessageBox::NoIcon &&
+                            box.standardButtons() == QMessageBox::Ok &&
+                            box.button(QMessageBox::Ok)->icon().isNull() && box.isModal();
             // The last answer's result stays visible behind the box.
             if (Text(form, "lblCorrect") != QStringLiteral("0 / 10"))
                 plainNoIconOk = false;
-            Dismiss(box, how);
+            Dismiss(&box, how);
         });
         QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
 

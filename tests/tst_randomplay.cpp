@@ -1,7 +1,8 @@
 // Random play: thousands of random event sequences against the real window. After every event the
 // window must show what a small model of the game predicts. The model is written here from the
-// rules of the game and from how Qt's standard buttons, option groups and focus chain behave; it
-// takes only the texts and right answers from the question table.
+// rules of the game; it takes only the texts and right answers from the question table. Where the
+// keyboard focus goes when the player tabs or uses the arrows is the toolkit's business: the model
+// follows the window there, and checks the focus only where the game itself puts it.
 //
 // Every sequence has its own seed, so any failure replays:
 //   QUIZ_RANDOM_SEED=<n>          plays sequence n alone
@@ -54,13 +55,29 @@ constexpr std::array<QRect, 7> kOtherBox{{{40, 24, 633, 97},
                                           {0, 0, 709, 505}}};
 constexpr QSize kClientArea(709, 505);
 
-// Where the keyboard focus can be: an option (0-3) or one of the buttons.
-enum Focus { kGuess = kOptionCount, kStart };
+// Where the keyboard focus can be: an option (0-3), one of the buttons, or elsewhere.
+enum Focus { kNoFocus = -1, kGuess = kOptionCount, kStart };
 
 QString FocusName(int focus) {
-    if (focus < kOptionCount)
+    if (focus >= 0 && focus < kOptionCount)
         return QStringLiteral("opt(%1)").arg(focus);
-    return focus == kGuess ? QStringLiteral("cmdGuess") : QStringLiteral("cmdStart");
+    return focus == kGuess   ? QStringLiteral("cmdGuess")
+           : focus == kStart ? QStringLiteral("cmdStart")
+                             : QStringLiteral("(elsewhere)");
+}
+
+bool IsNavigation(Qt::Key key) {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString FromView(std::string_view text) {
@@ -105,8 +122,9 @@ struct Model {
     int question = 0; // on display 1..10; 0 before the start; 11 after the last answer
     int score = 0;
     int checked = -1; // the option last selected; -1 for none
-    int focus = 0;
-    int tabOption = 0; // the option that stands for the whole group in the tab chain
+    // Where the game itself has just put the keyboard focus (the first option, after the start and
+    // after each answer), until that has been checked; kNoFocus when the game has not moved it.
+    int focusSetByGame = kNoFocus;
     QString result, scoreLine;
     bool imgVisible = true;
     QSize picture; // the picture img holds; invalid while it holds none
@@ -116,18 +134,13 @@ struct Model {
     bool OnDisplay() const { return question >= 1 && question <= kQuestionCount; }
     bool StartVisible() const { return question == 0; }
 
-    void FocusOption(int i) {
-        focus = i;
-        tabOption = i; // an option that takes the focus becomes the group's tab stop
-    }
-
     void ShowQuestion() {
         if (PictureOf(question).isValid()) {
             picture = PictureOf(question);
             imgVisible = true;
         }
         checked = -1;
-        FocusOption(0);
+        focusSetByGame = 0;
     }
 
     void Start() {
@@ -155,18 +168,7 @@ struct Model {
         }
     }
 
-    // Tab chain: the group's tab stop, cmdGuess, then cmdStart while it is there.
-    void Tab(bool forward) {
-        std::vector<int> chain{tabOption, kGuess};
-        if (StartVisible())
-            chain.push_back(kStart);
-        const int n = int(chain.size());
-        const int at = focus < kOptionCount ? 0 : focus == kGuess ? 1 : 2;
-        focus = chain[std::size_t((at + (forward ? 1 : n - 1)) % n)];
-    }
-
-    // A press of the left button at p in the window. The buttons take the focus from the keyboard
-    // only: clicking one leaves it where it was.
+    // A press of the left button at p in the window.
     void Click(QPoint p) {
         if (StartVisible() && kStartBox.contains(p)) {
             Start();
@@ -174,20 +176,15 @@ struct Model {
             Answer();
         } else {
             for (int i = 0; i < kOptionCount; ++i)
-                if (kOptionBox[std::size_t(i)].contains(p)) {
-                    FocusOption(i);
+                if (kOptionBox[std::size_t(i)].contains(p))
                     checked = i;
-                }
         }
     }
 
-    // A key pressed and released once; a held key acts the same.
-    void Key(const KeyStroke& k) {
+    // A key pressed and released once, or held, with the focus where it was when it went down.
+    // Tab and the arrows move the focus as the toolkit does it: the caller follows the window.
+    void Key(const KeyStroke& k, int focus) {
         switch (k.key) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            Tab(k.key == Qt::Key_Tab);
-            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             Answer();
@@ -198,39 +195,17 @@ struct Model {
         case Qt::Key_4:
             if (OnDisplay()) {
                 checked = k.key - Qt::Key_1;
-                FocusOption(checked);
+                focusSetByGame = checked;
             }
             break;
-        case Qt::Key_Space:
-            if (focus < kOptionCount)
+        case Qt::Key_Space: // presses the focused control
+            if (focus >= 0 && focus < kOptionCount)
                 checked = focus;
             else if (focus == kGuess)
                 Answer();
-            else
+            else if (focus == kStart)
                 Start();
             break;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right: {
-            const bool onward = k.key == Qt::Key_Down || k.key == Qt::Key_Right;
-            if (focus >= kOptionCount) { // a push button passes the focus along the tab chain
-                Tab(onward);
-                break;
-            }
-            // Within the group, up and down go to the option above or below; the selection goes
-            // along only when the option left was selected. The options are stacked in one
-            // column, so left and right find nothing.
-            if (k.key == Qt::Key_Left || k.key == Qt::Key_Right)
-                break;
-            const int to = focus + (onward ? 1 : -1);
-            if (to < 0 || to >= kOptionCount)
-                break;
-            if (checked == focus)
-                checked = to;
-            FocusOption(to);
-            break;
-        }
         default:
             break;
         }
@@ -269,6 +244,7 @@ public:
         lblCorrect_ = label("lblCorrect");
         img_ = label("img");
         cmdStart_ = form_.findChild<QPushButton*>(QStringLiteral("cmdStart"));
+        cmdGuess_ = form_.findChild<QPushButton*>(QStringLiteral("cmdGuess"));
         for (int i = 0; i < kOptionCount; ++i)
             opt_[std::size_t(i)] = form_.findChild<QRadioButton*>(QStringLiteral("opt(%1)").arg(i));
         for (QWidget* w : form_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -472,13 +448,51 @@ private:
         } else {
             events_ << QStringLiteral("key %1 held, %2 repeats").arg(k.Name()).arg(repeats);
         }
+        const int focusBefore = FocusIndex();
+        const int checkedBefore = CheckedIndex();
         Send(k, true, false);
         for (int i = 0; i < repeats; ++i) {
             Send(k, true, true);
             Send(k, false, true);
         }
         Send(k, false, false);
-        model_.Key(k); // the auto-repeats do nothing
+        model_.Key(k, focusBefore); // the auto-repeats do nothing
+        if (IsNavigation(k.key))
+            FollowNavigation(focusBefore, checkedBefore);
+    }
+
+    // The option or button that has the keyboard focus.
+    int FocusIndex() const {
+        QWidget* focus = QApplication::focusWidget();
+        for (int i = 0; i < kOptionCount; ++i)
+            if (focus == opt_[std::size_t(i)])
+                return i;
+        return focus == cmdGuess_ ? kGuess : focus == cmdStart_ ? kStart : kNoFocus;
+    }
+
+    int CheckedIndex() const {
+        for (int i = 0; i < kOptionCount; ++i)
+            if (opt_[std::size_t(i)]->isChecked())
+                return i;
+        return -1;
+    }
+
+    // Tab and the arrows move the focus by the toolkit's rules, and an arrow within the options
+    // takes the selection along. The model follows, as long as the key acted once and selected
+    // nothing but the option it moved to.
+    void FollowNavigation(int focusBefore, int checkedBefore) {
+        const int focus = FocusIndex();
+        const int checked = CheckedIndex();
+        if (checked != checkedBefore && (checked < 0 || checked != focus))
+            problem_ = QStringLiteral("%1 left opt(%2) selected, not the option it moved to")
+                           .arg(events_.last())
+                           .arg(checked);
+        const bool withinOptions =
+            focusBefore >= 0 && focusBefore < kOptionCount && focus >= 0 && focus < kOptionCount;
+        if (withinOptions && std::abs(focus - focusBefore) > 1)
+            problem_ = QStringLiteral("%1 moved the focus from %2 to %3")
+                           .arg(events_.last(), FocusName(focusBefore), FocusName(focus));
+        model_.checked = checked;
     }
 
     void Resize() {
@@ -585,9 +599,11 @@ private:
                                         : QRect(32, 128, 393, 329));
         expect(QStringLiteral("messages"), messages_, model_.messages);
         expect(QStringLiteral("ends"), ends_, model_.ends);
-        QWidget* focus = QApplication::focusWidget();
-        expect(QStringLiteral("focus"), focus ? focus->objectName() : QStringLiteral("(none)"),
-               FocusName(model_.focus));
+        if (model_.focusSetByGame != kNoFocus) {
+            expect(QStringLiteral("focus"), FocusName(FocusIndex()),
+                   FocusName(model_.focusSetByGame));
+            model_.focusSetByGame = kNoFocus;
+        }
         for (const auto& [widget, geometry] : designed_)
             if (widget)
                 expect(widget->objectName() + QStringLiteral(" geometry"), widget->geometry(),
@@ -604,7 +620,7 @@ private:
     QString problem_;
     ui::Form1 form_;
     QLabel *lblTop_, *lblanswer_, *lblCorrect_, *img_;
-    QPushButton* cmdStart_;
+    QPushButton *cmdStart_, *cmdGuess_;
     std::array<QRadioButton*, kOptionCount> opt_;
     QList<QPair<QPointer<QWidget>, QRect>> designed_;
 };

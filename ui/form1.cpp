@@ -1,17 +1,12 @@
 #include "form1.h"
 
-#include "button.h"
-#include "displayrequests.h"
 #include "keyrepeat.h"
 #include "optionbutton.h"
-#include "optionstyle.h"
-#include "wrappedlabel.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 
 namespace ui {
 namespace {
@@ -85,7 +80,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
     // the stack up: labels and the picture first, then the options and the buttons.
     auto label = [this](const char* name, QRect geometry, Qt::Alignment alignment, QColor colour,
                         const char* text = "") {
-        auto* l = new WrappedLabel(this);
+        auto* l = new QLabel(this);
         l->setText(QString::fromLatin1(text));
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(geometry);
@@ -127,14 +122,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
         optGroup->addButton(option, i);
         opt[static_cast<std::size_t>(i)] = option;
     }
-    // Made after the options, so that it outlives them: children go in the order they came.
-    if (OptionStyle::Suits(*style())) {
-        optionStyle_ = new OptionStyle(*style(), this);
-        for (OptionButton* option : opt)
-            option->setStyle(optionStyle_);
-    }
-
-    cmdGuess = new Button(QStringLiteral("That's My Guess"), this);
+    cmdGuess = new QPushButton(QStringLiteral("That's My Guess"), this);
     cmdGuess->setObjectName(QStringLiteral("cmdGuess"));
     cmdGuess->setGeometry(Twips(6960, 5280, 2895, 495));
     cmdGuess->setFont(SansSerif(12));
@@ -143,10 +131,6 @@ Form1::Form1(GameEnd end, QWidget* parent)
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setGeometry(Twips(2160, 600, 6135, 855));
     cmdStart->setFont(SansSerif(13.5));
-    // The buttons take the focus from the keyboard only. A click leaves it where it is, and the
-    // game then puts it on the options; nothing flickers between the two.
-    cmdGuess->setFocusPolicy(Qt::TabFocus);
-    cmdStart->setFocusPolicy(Qt::TabFocus);
 
     // Keyboard focus follows the options from the top, then the answer button, then the start.
     setTabOrder(opt[0], opt[1]);
@@ -196,45 +180,6 @@ Form1::Form1(GameEnd end, QWidget* parent)
 }
 
 Form1::~Form1() = default;
-
-void Form1::paintEvent(QPaintEvent* event) {
-    if (!firstFrameBegun_) {
-        firstFrameBegun_ = true;
-        // The first frame's painting has just begun with the window's backing store, whose
-        // server-side pixmap the toolkit has asked for but not yet sent: sent now, the display
-        // server sets that pixmap up while the controls are painted, instead of after the frame.
-        SendQueuedDisplayRequests();
-        // The warm-up runs once the first frame is on the screen, not while the display server is
-        // still putting it there; long before a player can read the window and answer.
-        QTimer::singleShot(std::chrono::milliseconds(200), this, &Form1::WarmCaches);
-    }
-    QWidget::paintEvent(event);
-}
-
-void Form1::WarmCaches() {
-    // While the player reads the window, every text the game will show is laid out and drawn
-    // once, off screen, as the controls will draw it: the font engine renders each glyph at each
-    // sub-pixel offset now, so that no answer later waits for it. The buttons and options draw
-    // the looks a click and an answer show them in.
-    cmdGuess->PrepareLooks();
-    for (OptionButton* option : opt)
-        option->PrepareLooks();
-    for (const quiz::Question& question : quiz::QuestionTable) {
-        lblTop->Prepare(ToQString(question.text));
-        if (optionStyle_)
-            for (std::string_view option : question.options)
-                optionStyle_->Prepare(*opt[0], ToQString(option));
-    }
-    for (const char* result : {"correct", "incorrect"})
-        lblanswer->Prepare(QString::fromLatin1(result));
-    // Of the 65 score lines a game shows ten: their glyphs are rendered, their layouts made when
-    // shown.
-    for (int answered = 1; answered <= quiz::kQuestionCount; ++answered)
-        for (int right = 0; right <= answered; ++right)
-            lblCorrect->Prepare(QString::fromStdString(
-                                    quiz::ScoreLine(std::int16_t(right), std::int16_t(answered))),
-                                false);
-}
 
 void Form1::FocusOptions() {
     if (!flow_.QuestionOnDisplay())

@@ -15,10 +15,7 @@ class QPushButton;
 
 namespace ui {
 
-class Button;
 class OptionButton;
-class OptionStyle;
-class WrappedLabel;
 
 // How a game ends. main() binds the real message box and the real end of the program; tests bind
 // recorders so that a finished game does not end the test.
@@ -37,16 +34,12 @@ public:
     explicit Form1(GameEnd end, QWidget* parent = nullptr);
     ~Form1() override;
 
-    const quiz::QuizFlow& Flow() const { return flow_; }
-    // Null until the first question with a picture asks for one.
+    // Null until the first question with a picture asks for one. The game itself never asks;
+    // tests use it to see that the store is made late and holds only what was shown.
     const PictureStore* Pictures() const { return pics_ ? &*pics_ : nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FocusOptions();
-    void WarmCaches();
 
     void SetQuestionText(std::string_view text) override;
     void SetOptionCaption(int index, std::string_view caption) override;
@@ -63,19 +56,17 @@ private:
     GameEnd end_;
     quiz::QuizFlow flow_{*this};
     std::optional<PictureStore> pics_;
-    bool firstFrameBegun_ = false;
 
-    WrappedLabel* lblTop;
-    WrappedLabel* lblCorrect;
+    QLabel* lblTop;
+    QLabel* lblCorrect;
     QLabel* img;
-    WrappedLabel* Label1;
-    WrappedLabel* lblanswer;
-    WrappedLabel* Label2;
+    QLabel* Label1;
+    QLabel* lblanswer;
+    QLabel* Label2;
     std::array<OptionButton*, quiz::kOptionCount> opt;
     QButtonGroup* optGroup;
-    OptionStyle* optionStyle_ = nullptr; // null where the options draw as the style alone does
-    Button* cmdGuess;
-    QPushButton* cmdStart; // lies over lblTop: drawn by the style, never copied
+    QPushButton* cmdGuess;
+    QPushButton* cmdStart; // lies over lblTop until the game starts
 };
 
 } // namespace ui

@@ -11,11 +11,6 @@ class OptionButton final : public QRadioButton {
 public:
     using QRadioButton::QRadioButton;
 
-    // Has the style draw, once and off screen, the looks an answer shows the option in: checked
-    // or not, focused or not, in an active window or not. A style that keeps pictures of looks
-    // then only copies them.
-    void PrepareLooks();
-
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
