@@ -94,14 +94,14 @@ inline constexpr std::array<Question, kQuestionCount> QuestionTable{{
 }};
 
 // The entry for question `number`, or nullptr when no question has that number.
-constexpr const Question* LookUpQuestion(int number) {
+constexpr const Question* lookUpQuestion(int number) {
     if (number < 1 || number > kQuestionCount)
         return nullptr;
     return &QuestionTable[static_cast<std::size_t>(number - 1)];
 }
 
 namespace detail {
-constexpr bool TableIsWellFormed() {
+constexpr bool tableIsWellFormed() {
     int expected = 1;
     for (const Question& q : QuestionTable) {
         if (q.number != expected++ || q.answer < 0 || q.answer >= kOptionCount)
@@ -113,6 +113,6 @@ constexpr bool TableIsWellFormed() {
     return true;
 }
 } // namespace detail
-static_assert(detail::TableIsWellFormed(), "questions are numbered 1..10 with a right index 0..3");
+static_assert(detail::tableIsWellFormed(), "questions are numbered 1..10 with a right index 0..3");
 
 } // namespace quiz

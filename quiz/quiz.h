@@ -27,34 +27,34 @@ namespace quiz {
 // The operations the flow needs of the main window and of the platform, in the window's terms.
 class QuizWindow {
 public:
-    virtual void SetQuestionText(std::string_view text) = 0;                // lblTop
-    virtual void SetOptionCaption(int index, std::string_view caption) = 0; // opt(index)
-    virtual bool IsOptionSelected(int index) const = 0;                     // opt(index) Value
-    virtual void ClearOption(int index) = 0;               // afterwards opt(index) is not selected
-    virtual void SetResultText(std::string_view text) = 0; // lblanswer: "correct" / "incorrect"
-    virtual void SetScoreText(std::string_view text) = 0;  // lblCorrect: the score line
-    virtual void HideStartButton() = 0;                    // cmdStart, for good
+    virtual void setQuestionText(std::string_view text) = 0;                // lblTop
+    virtual void setOptionCaption(int index, std::string_view caption) = 0; // opt(index)
+    virtual bool isOptionSelected(int index) const = 0;                     // opt(index) Value
+    virtual void clearOption(int index) = 0;               // afterwards opt(index) is not selected
+    virtual void setResultText(std::string_view text) = 0; // lblanswer: "correct" / "incorrect"
+    virtual void setScoreText(std::string_view text) = 0;  // lblCorrect: the score line
+    virtual void hideStartButton() = 0;                    // cmdStart, for good
     // Fetches the picture from the picture store, puts it into img and shows img.
-    virtual void ShowPicture(PictureId picture) = 0;
+    virtual void showPicture(PictureId picture) = 0;
     // Hides img; the picture it holds stays assigned.
-    virtual void HidePicture() = 0;
+    virtual void hidePicture() = 0;
     // Modal box with the text, one OK button, no icon; returns however it is dismissed.
-    virtual void ShowFinalMessage(std::string_view text) = 0;
+    virtual void showFinalMessage(std::string_view text) = 0;
     // Closes every window and ends the process with status 0.
-    virtual void EndProgram() = 0;
+    virtual void endProgram() = 0;
 
 protected:
     ~QuizWindow() = default;
 };
 
 // Adds 1 to a 16-bit counter; throws std::overflow_error instead of wrapping round.
-void CheckedIncrement(std::int16_t& counter);
+void checkedIncrement(std::int16_t& counter);
 
 // "s / k": right answers so far, then questions answered.
-std::string ScoreLine(std::int16_t score, std::int16_t question);
+std::string scoreLine(std::int16_t score, std::int16_t question);
 
 // The text of the final message box; "10" is the length of the quiz, not computed.
-std::string FinalMessage(std::int16_t score);
+std::string finalMessage(std::int16_t score);
 
 class QuizFlow {
 public:
@@ -69,10 +69,9 @@ public:
     void JudgeAnswer(); // Click of cmdGuess
 
     // True from the start until the tenth answer: a question waits for its answer.
-    bool QuestionOnDisplay() const { return intQuestion >= 1 && intQuestion <= kQuestionCount; }
+    bool questionOnDisplay() const { return intQuestion >= 1 && intQuestion <= kQuestionCount; }
 
-    std::int16_t Score() const { return intScore; }
-    std::int16_t QuestionNumber() const { return intQuestion; }
+    std::int16_t questionNumber() const { return intQuestion; }
 
 private:
     void ShowQuestion(int number);

@@ -5,17 +5,17 @@
 
 namespace quiz {
 
-void CheckedIncrement(std::int16_t& counter) {
+void checkedIncrement(std::int16_t& counter) {
     if (counter == std::numeric_limits<std::int16_t>::max())
         throw std::overflow_error("16-bit counter overflow");
     ++counter;
 }
 
-std::string ScoreLine(std::int16_t score, std::int16_t question) {
+std::string scoreLine(std::int16_t score, std::int16_t question) {
     return std::to_string(score) + " / " + std::to_string(question);
 }
 
-std::string FinalMessage(std::int16_t score) {
+std::string finalMessage(std::int16_t score) {
     return "You got " + std::to_string(score) + " questions correct out of 10." +
            "   Thanks for playing.";
 }
@@ -27,7 +27,7 @@ void QuizFlow::InitQuiz() {
 void QuizFlow::StartQuiz() {
     if (intQuestion != 0) // the start button is gone once the game runs
         return;
-    window_.HideStartButton();
+    window_.hideStartButton();
     intQuestion = 1;
     ShowQuestion(intQuestion);
     ClearOptions();
@@ -35,24 +35,24 @@ void QuizFlow::StartQuiz() {
 
 void QuizFlow::JudgeAnswer() {
     // Before the start there is nothing to judge, and after the last answer the game is over.
-    if (!QuestionOnDisplay())
+    if (!questionOnDisplay())
         return;
-    if (window_.IsOptionSelected(intAnswer)) {
-        CheckedIncrement(intScore);
-        window_.SetResultText("correct");
+    if (window_.isOptionSelected(intAnswer)) {
+        checkedIncrement(intScore);
+        window_.setResultText("correct");
     } else {
-        window_.SetResultText("incorrect");
+        window_.setResultText("incorrect");
     }
-    window_.HidePicture();
+    window_.hidePicture();
     NextQuestion();
 }
 
 void QuizFlow::NextQuestion() {
-    window_.SetScoreText(ScoreLine(intScore, intQuestion));
-    CheckedIncrement(intQuestion);
+    window_.setScoreText(scoreLine(intScore, intQuestion));
+    checkedIncrement(intQuestion);
     SelectQuestion();
     // FinishQuiz has ended the program when no question follows: nothing more may run.
-    if (QuestionOnDisplay())
+    if (questionOnDisplay())
         ClearOptions();
 }
 
@@ -64,23 +64,23 @@ void QuizFlow::SelectQuestion() {
 }
 
 void QuizFlow::ShowQuestion(int number) {
-    const Question& question = *LookUpQuestion(number);
+    const Question& question = *lookUpQuestion(number);
     if (question.picture)
-        window_.ShowPicture(*question.picture);
-    window_.SetQuestionText(question.text);
+        window_.showPicture(*question.picture);
+    window_.setQuestionText(question.text);
     for (int i = 0; i < kOptionCount; ++i)
-        window_.SetOptionCaption(i, question.options[static_cast<std::size_t>(i)]);
+        window_.setOptionCaption(i, question.options[static_cast<std::size_t>(i)]);
     intAnswer = static_cast<std::int16_t>(question.answer);
 }
 
 void QuizFlow::FinishQuiz() {
-    window_.ShowFinalMessage(FinalMessage(intScore));
-    window_.EndProgram();
+    window_.showFinalMessage(finalMessage(intScore));
+    window_.endProgram();
 }
 
 void QuizFlow::ClearOptions() {
     for (int i = 0; i < kOptionCount; ++i)
-        window_.ClearOption(i);
+        window_.clearOption(i);
 }
 
 } // namespace quiz

@@ -17,19 +17,19 @@
 
 namespace formtesting {
 
-template <typename T = QWidget> T* Child(const QWidget& form, const QString& name) {
+template <typename T = QWidget> T* child(const QWidget& form, const QString& name) {
     auto* widget = form.findChild<T*>(name);
     if (!widget)
         qFatal("no control %s", qPrintable(name));
     return widget;
 }
 
-inline QRadioButton* Option(const QWidget& form, int i) {
-    return Child<QRadioButton>(form, QStringLiteral("opt(%1)").arg(i));
+inline QRadioButton* option(const QWidget& form, int i) {
+    return child<QRadioButton>(form, QStringLiteral("opt(%1)").arg(i));
 }
 
-inline QString Text(const QWidget& form, const QString& label) {
-    return Child<QLabel>(form, label)->text();
+inline QString labelText(const QWidget& form, const QString& label) {
+    return child<QLabel>(form, label)->text();
 }
 
 // Stands in for the real end of a game: records the message and counts the ends.
@@ -37,14 +37,14 @@ struct Ending {
     QStringList messages;
     int ends = 0;
 
-    ui::GameEnd Hooks() {
+    ui::GameEnd hooks() {
         return {[this](QWidget*, const QString& text) { messages << text; }, [this] { ++ends; }};
     }
 };
 
 enum class Dismissal { OkButton, Escape, Enter, CloseButton };
 
-inline void Dismiss(QMessageBox* box, Dismissal how) {
+inline void dismiss(QMessageBox* box, Dismissal how) {
     switch (how) {
     case Dismissal::OkButton:
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -64,7 +64,7 @@ inline void Dismiss(QMessageBox* box, Dismissal how) {
 // Runs `act` on the message box as soon as one is up. Call it before the event that brings the
 // box: the box runs its own event loop, which then delivers the check. After five seconds without
 // a box it gives up and `act` never runs, so the caller's own checks fail.
-inline void WhenBoxShows(std::function<void(QMessageBox&)> act) {
+inline void whenBoxShows(std::function<void(QMessageBox&)> act) {
     auto* poll = new QTimer;
     const QDeadlineTimer deadline(5000);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act = std::move(act)] {

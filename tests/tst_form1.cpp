@@ -19,10 +19,10 @@ namespace {
 using namespace formtesting;
 using ui::Form1;
 
-int CheckedOptions(const Form1& form) {
+int checkedOptions(const Form1& form) {
     int checked = 0;
     for (int i = 0; i < quiz::kOptionCount; ++i)
-        checked += Option(form, i)->isChecked() ? 1 : 0;
+        checked += option(form, i)->isChecked() ? 1 : 0;
     return checked;
 }
 
@@ -32,12 +32,12 @@ class TestForm1 : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ui::InstallFontSubstitutes(); }
+    void initTestCase() { ui::installFontSubstitutes(); }
     void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
     void windowHasItsCaptionAndClientArea() {
         Ending ending;
-        Form1 form(ending.Hooks());
+        Form1 form(ending.hooks());
         QCOMPARE(form.windowTitle(), QStringLiteral("The Quarvel Math Quiz"));
         QCOMPARE(form.size(), QSize(709, 505));
         QCOMPARE(QFontInfo(form.font()).family(), QStringLiteral("Liberation Serif"));
@@ -84,8 +84,8 @@ private slots:
         QFETCH(int, alignment);
 
         Ending ending;
-        Form1 form(ending.Hooks());
-        auto* control = Child(form, name);
+        Form1 form(ending.hooks());
+        auto* control = child(form, name);
         QCOMPARE(control->geometry(), geometry);
         QVERIFY(control->isVisibleTo(&form));
 
@@ -118,8 +118,8 @@ private slots:
 
     void imageViewStartsEmptyAtItsDesignSize() {
         Ending ending;
-        Form1 form(ending.Hooks());
-        auto* img = Child<QLabel>(form, "img");
+        Form1 form(ending.hooks());
+        auto* img = child<QLabel>(form, "img");
         QCOMPARE(img->geometry(), QRect(32, 128, 393, 329));
         QVERIFY(img->pixmap().isNull());
         QVERIFY(img->isVisibleTo(&form));
@@ -130,31 +130,31 @@ private slots:
     // question text until it goes; tab order runs opt(0)..opt(3), cmdGuess, cmdStart.
     void stackingAndTabOrder() {
         Ending ending;
-        Form1 form(ending.Hooks());
+        Form1 form(ending.hooks());
         const char* bottomUp[] = {"lblTop",    "lblCorrect", "img",      "Label1",
                                   "lblanswer", "Label2",     "opt(0)",   "opt(1)",
                                   "opt(2)",    "opt(3)",     "cmdGuess", "cmdStart"};
         QList<QObject*> stack = form.children();
         for (std::size_t i = 1; i < std::size(bottomUp); ++i)
-            QVERIFY2(stack.indexOf(Child(form, bottomUp[i - 1])) <
-                         stack.indexOf(Child(form, bottomUp[i])),
+            QVERIFY2(stack.indexOf(child(form, bottomUp[i - 1])) <
+                         stack.indexOf(child(form, bottomUp[i])),
                      bottomUp[i]);
 
         const char* tabs[] = {"opt(0)", "opt(1)", "opt(2)", "opt(3)", "cmdGuess", "cmdStart"};
         for (std::size_t i = 1; i < std::size(tabs); ++i) {
-            QWidget* next = Child(form, tabs[i - 1])->nextInFocusChain();
+            QWidget* next = child(form, tabs[i - 1])->nextInFocusChain();
             while (next->focusPolicy() == Qt::NoFocus)
                 next = next->nextInFocusChain();
-            QCOMPARE(next, Child(form, tabs[i]));
+            QCOMPARE(next, child(form, tabs[i]));
         }
     }
 
     // Every text the window can ever show fits its control with the fonts that resolve here.
     void everyTextFitsItsControl() {
         Ending ending;
-        Form1 form(ending.Hooks());
+        Form1 form(ending.hooks());
         auto fitsLabel = [&](const char* name, const QString& text) {
-            auto* label = Child<QLabel>(form, name);
+            auto* label = child<QLabel>(form, name);
             const QRect box = label->contentsRect();
             const QRect need = QFontMetrics(label->font())
                                    .boundingRect(QRect(0, 0, box.width(), 10000),
@@ -185,13 +185,13 @@ private slots:
             fitsLabel("lblTop", QString::fromLatin1(q.text.data(), qsizetype(q.text.size())));
             for (int i = 0; i < quiz::kOptionCount; ++i) {
                 const std::string_view caption = q.options[std::size_t(i)];
-                fitsButton(Option(form, i),
+                fitsButton(option(form, i),
                            QString::fromLatin1(caption.data(), qsizetype(caption.size())));
             }
         }
-        fitsButton(Child<QPushButton>(form, "cmdStart"),
+        fitsButton(child<QPushButton>(form, "cmdStart"),
                    QStringLiteral("Let's Get This Show on the Road"));
-        fitsButton(Child<QPushButton>(form, "cmdGuess"), QStringLiteral("That's My Guess"));
+        fitsButton(child<QPushButton>(form, "cmdGuess"), QStringLiteral("That's My Guess"));
         fitsLabel("Label1", QStringLiteral("Score"));
         fitsLabel("Label2", QStringLiteral("Last question"));
         fitsLabel("lblanswer", QStringLiteral("incorrect"));
@@ -203,27 +203,28 @@ private slots:
     // a wrong option's box on odd ones.
     void wholeGameByMouse() {
         Ending ending;
-        Form1 form(ending.Hooks());
+        Form1 form(ending.hooks());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* img = Child<QLabel>(form, "img");
-        auto* cmdStart = Child<QPushButton>(form, "cmdStart");
+        auto* img = child<QLabel>(form, "img");
+        auto* cmdStart = child<QPushButton>(form, "cmdStart");
 
         QTest::mouseClick(cmdStart, Qt::LeftButton);
         QVERIFY(!cmdStart->isVisible());
-        QCOMPARE(Text(form, "lblTop"), QString::fromLatin1(quiz::QuestionTable[0].text.data()));
+        QCOMPARE(labelText(form, "lblTop"),
+                 QString::fromLatin1(quiz::QuestionTable[0].text.data()));
 
         int score = 0;
         for (int n = 1; n <= quiz::kQuestionCount; ++n) {
             const quiz::Question& q = quiz::QuestionTable[std::size_t(n - 1)];
-            QCOMPARE(CheckedOptions(form), 0);
+            QCOMPARE(checkedOptions(form), 0);
             for (int i = 0; i < quiz::kOptionCount; ++i)
-                QCOMPARE(Option(form, i)->text(),
+                QCOMPARE(option(form, i)->text(),
                          QString::fromLatin1(q.options[std::size_t(i)].data()));
             // The store exists from question 3 on and holds only the pictures asked for.
-            QCOMPARE(form.Pictures() != nullptr, n >= 3);
+            QCOMPARE(form.pictures() != nullptr, n >= 3);
             if (n >= 3)
-                QCOMPARE(form.Pictures()->Decoded(quiz::PictureId::pic1) != nullptr, n == 10);
+                QCOMPARE(form.pictures()->decoded(quiz::PictureId::pic1) != nullptr, n == 10);
 
             const QSize natural = n == 3    ? QSize(302, 238)
                                   : n == 9  ? QSize(256, 192)
@@ -234,21 +235,21 @@ private slots:
                 QCOMPARE(img->geometry(), QRect(QPoint(32, 128), natural));
                 QCOMPARE(img->pixmap().size(), natural);
                 const auto id = *q.picture;
-                QCOMPARE(img->pixmap().cacheKey(), form.Pictures()->Decoded(id)->cacheKey());
+                QCOMPARE(img->pixmap().cacheKey(), form.pictures()->decoded(id)->cacheKey());
             }
 
             const bool right = n % 2 == 0;
-            QRadioButton* pick = Option(form, right ? q.answer : (q.answer + 1) % 4);
+            QRadioButton* pick = option(form, right ? q.answer : (q.answer + 1) % 4);
             // Far right in the box, beyond any caption.
             QTest::mouseClick(pick, Qt::LeftButton, {},
                               QPoint(pick->width() - 3, pick->height() / 2));
             QVERIFY(pick->isChecked());
             score += right ? 1 : 0;
-            QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
+            QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
 
-            QCOMPARE(Text(form, "lblanswer"),
+            QCOMPARE(labelText(form, "lblanswer"),
                      right ? QStringLiteral("correct") : QStringLiteral("incorrect"));
-            QCOMPARE(Text(form, "lblCorrect"), QStringLiteral("%1 / %2").arg(score).arg(n));
+            QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("%1 / %2").arg(score).arg(n));
         }
         QCOMPARE(ending.messages,
                  QStringList{QStringLiteral(
@@ -262,42 +263,42 @@ private slots:
         ui::PictureStore store;
         using quiz::PictureId;
         for (PictureId id : {PictureId::pic1, PictureId::pic2, PictureId::pic3})
-            QVERIFY(!store.Decoded(id));
-        const QPixmap& first = store.Picture(PictureId::pic2);
+            QVERIFY(!store.decoded(id));
+        const QPixmap& first = store.picture(PictureId::pic2);
         QVERIFY(!first.isNull());
-        QCOMPARE(&store.Picture(PictureId::pic2), &first);
-        QCOMPARE(store.Decoded(PictureId::pic2), &first);
-        QVERIFY(!store.Decoded(PictureId::pic1) && !store.Decoded(PictureId::pic3));
+        QCOMPARE(&store.picture(PictureId::pic2), &first);
+        QCOMPARE(store.decoded(PictureId::pic2), &first);
+        QVERIFY(!store.decoded(PictureId::pic1) && !store.decoded(PictureId::pic3));
     }
 
     void answerBeforeTheStartIsIgnored() {
         Ending ending;
-        Form1 form(ending.Hooks());
+        Form1 form(ending.hooks());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* cmdGuess = Child<QPushButton>(form, "cmdGuess");
-        QTest::mouseClick(Option(form, 0), Qt::LeftButton);
-        QVERIFY(Option(form, 0)->isChecked());
+        auto* cmdGuess = child<QPushButton>(form, "cmdGuess");
+        QTest::mouseClick(option(form, 0), Qt::LeftButton);
+        QVERIFY(option(form, 0)->isChecked());
         QTest::mouseClick(cmdGuess, Qt::LeftButton);
         QTest::mouseClick(cmdGuess, Qt::LeftButton);
 
-        QCOMPARE(Text(form, "lblanswer"), QString());
-        QCOMPARE(Text(form, "lblCorrect"), QString());
+        QCOMPARE(labelText(form, "lblanswer"), QString());
+        QCOMPARE(labelText(form, "lblCorrect"), QString());
         QVERIFY(ending.messages.isEmpty());
         QCOMPARE(ending.ends, 0);
-        QVERIFY(Child(form, "cmdStart")->isVisible());
+        QVERIFY(child(form, "cmdStart")->isVisible());
         QVERIFY(cmdGuess->isEnabled());
 
-        QTest::mouseClick(Child(form, "cmdStart"), Qt::LeftButton);
-        QCOMPARE(CheckedOptions(form), 0);
-        QTest::mouseClick(Option(form, 1), Qt::LeftButton); // question 1's right answer
+        QTest::mouseClick(child(form, "cmdStart"), Qt::LeftButton);
+        QCOMPARE(checkedOptions(form), 0);
+        QTest::mouseClick(option(form, 1), Qt::LeftButton); // question 1's right answer
         QTest::mouseClick(cmdGuess, Qt::LeftButton);
-        QCOMPARE(Text(form, "lblCorrect"), QStringLiteral("1 / 1"));
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("1 / 1"));
     }
 
     void resizingMovesNothing() {
         Ending ending;
-        Form1 form(ending.Hooks());
+        Form1 form(ending.hooks());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QList<QRect> before;
@@ -326,14 +327,14 @@ private slots:
         int ends = 0;
         QString caption, text;
         bool plainNoIconOk = false;
-        Form1 form(ui::GameEnd{ui::ShowFinalMessageBox, [&] { ++ends; }});
+        Form1 form(ui::GameEnd{ui::showFinalMessageBox, [&] { ++ends; }});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(Child(form, "cmdStart"), Qt::LeftButton);
+        QTest::mouseClick(child(form, "cmdStart"), Qt::LeftButton);
         for (int n = 1; n < quiz::kQuestionCount; ++n)
-            QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
+            QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
 
-        WhenBoxShows([&](QMessageBox& box) {
+        whenBoxShows([&](QMessageBox& box) {
             caption = box.windowTitle();
             text = box.text();
             plainNoIconOk = box.textFormat() == Qt::PlainText &&
@@ -341,18 +342,18 @@ private slots:
                             box.standardButtons() == QMessageBox::Ok &&
                             box.button(QMessageBox::Ok)->icon().isNull() && box.isModal();
             // The last answer's result stays visible behind the box.
-            if (Text(form, "lblCorrect") != QStringLiteral("0 / 10"))
+            if (labelText(form, "lblCorrect") != QStringLiteral("0 / 10"))
                 plainNoIconOk = false;
-            Dismiss(&box, how);
+            dismiss(&box, how);
         });
-        QTest::mouseClick(Child(form, "cmdGuess"), Qt::LeftButton);
+        QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
 
         QCOMPARE(caption, QStringLiteral("rorezeviredavir"));
         QCOMPARE(text,
                  QStringLiteral("You got 0 questions correct out of 10.   Thanks for playing."));
         QVERIFY(plainNoIconOk);
         QCOMPARE(ends, 1);
-        QCOMPARE(Text(form, "lblanswer"), QStringLiteral("incorrect"));
+        QCOMPARE(labelText(form, "lblanswer"), QStringLiteral("incorrect"));
     }
 };
 

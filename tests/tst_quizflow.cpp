@@ -1,6 +1,7 @@
 // The quiz rules against a window stand-in that records every operation in order.
 #include "quiz/quiz.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
@@ -13,7 +14,7 @@ namespace {
 using quiz::PictureId;
 using quiz::QuestionTable;
 
-std::string Name(PictureId id) {
+std::string name(PictureId id) {
     return id == PictureId::pic1 ? "pic1" : id == PictureId::pic2 ? "pic2" : "pic3";
 }
 
@@ -26,59 +27,59 @@ public:
     int messages = 0;
     int ends = 0;
 
-    void SetQuestionText(std::string_view text) override { Add("lblTop=", text); }
-    void SetOptionCaption(int i, std::string_view caption) override {
-        Add("opt(" + std::to_string(i) + ")=", caption);
+    void setQuestionText(std::string_view text) override { add("lblTop=", text); }
+    void setOptionCaption(int i, std::string_view caption) override {
+        add("opt(" + std::to_string(i) + ")=", caption);
     }
-    bool IsOptionSelected(int i) const override {
+    bool isOptionSelected(int i) const override {
         reads.push_back(i);
         return selected == i;
     }
-    void ClearOption(int i) override {
-        Add("clear ", std::to_string(i));
+    void clearOption(int i) override {
+        add("clear ", std::to_string(i));
         if (selected == i)
             selected = -1;
     }
-    void SetResultText(std::string_view text) override { Add("lblanswer=", text); }
-    void SetScoreText(std::string_view text) override { Add("lblCorrect=", text); }
-    void HideStartButton() override { Add("hide cmdStart", ""); }
-    void ShowPicture(PictureId id) override { Add("img=", Name(id)); }
-    void HidePicture() override { Add("hide img", ""); }
-    void ShowFinalMessage(std::string_view text) override {
+    void setResultText(std::string_view text) override { add("lblanswer=", text); }
+    void setScoreText(std::string_view text) override { add("lblCorrect=", text); }
+    void hideStartButton() override { add("hide cmdStart", ""); }
+    void showPicture(PictureId id) override { add("img=", name(id)); }
+    void hidePicture() override { add("hide img", ""); }
+    void showFinalMessage(std::string_view text) override {
         ++messages;
-        Add("message=", text);
+        add("message=", text);
     }
-    void EndProgram() override {
+    void endProgram() override {
         ++ends;
-        Add("end", "");
+        add("end", "");
     }
 
     mutable std::vector<int> reads; // indexes of the options whose state was read
 
     // The lines recorded since the mark, and a new mark.
-    std::vector<std::string> Since(std::size_t& mark) const {
+    std::vector<std::string> since(std::size_t& mark) const {
         std::vector<std::string> lines(log.begin() + static_cast<std::ptrdiff_t>(mark), log.end());
         mark = log.size();
         return lines;
     }
 
 private:
-    void Add(const std::string& what, std::string_view value) {
+    void add(const std::string& what, std::string_view value) {
         log.push_back(what + std::string(value));
     }
 };
 
-std::string Line(const char* what, std::string_view value) {
+std::string line(const char* what, std::string_view value) {
     return what + std::string(value);
 }
 
 // What ShowQuestion writes for question n, in order.
-std::vector<std::string> QuestionLines(int n) {
-    const quiz::Question& q = *quiz::LookUpQuestion(n);
+std::vector<std::string> questionLines(int n) {
+    const quiz::Question& q = *quiz::lookUpQuestion(n);
     std::vector<std::string> lines;
     if (q.picture)
-        lines.push_back("img=" + Name(*q.picture));
-    lines.push_back(Line("lblTop=", q.text));
+        lines.push_back("img=" + name(*q.picture));
+    lines.push_back(line("lblTop=", q.text));
     for (int i = 0; i < quiz::kOptionCount; ++i)
         lines.push_back("opt(" + std::to_string(i) + ")=" + std::string(q.options[std::size_t(i)]));
     return lines;
@@ -86,7 +87,7 @@ std::vector<std::string> QuestionLines(int n) {
 
 const std::vector<std::string> kClearAll{"clear 0", "clear 1", "clear 2", "clear 3"};
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& part : parts)
         all.insert(all.end(), part.begin(), part.end());
@@ -152,10 +153,10 @@ TEST_P(WholeGame, EveryAnswerShowsResultScoreAndNextQuestion) {
     std::size_t mark = 0;
 
     flow.InitQuiz();
-    EXPECT_TRUE(window.Since(mark).empty()) << "Load only resets the score";
+    EXPECT_TRUE(window.since(mark).empty()) << "Load only resets the score";
 
     flow.StartQuiz();
-    EXPECT_EQ(window.Since(mark), Concat({{"hide cmdStart"}, QuestionLines(1), kClearAll}));
+    EXPECT_EQ(window.since(mark), concat({{"hide cmdStart"}, questionLines(1), kClearAll}));
 
     for (int n = 1; n <= quiz::kQuestionCount; ++n) {
         const quiz::Question& q = QuestionTable[std::size_t(n - 1)];
@@ -167,19 +168,19 @@ TEST_P(WholeGame, EveryAnswerShowsResultScoreAndNextQuestion) {
 
         EXPECT_EQ(window.reads, std::vector<int>{q.answer}) << "only the right option is read";
         const auto head = std::vector<std::string>{
-            Line("lblanswer=", game.results[std::size_t(n - 1)]), "hide img",
-            Line("lblCorrect=", game.scores[std::size_t(n - 1)])};
+            line("lblanswer=", game.results[std::size_t(n - 1)]), "hide img",
+            line("lblCorrect=", game.scores[std::size_t(n - 1)])};
         const auto tail = n < quiz::kQuestionCount
-                              ? Concat({QuestionLines(n + 1), kClearAll})
-                              : std::vector<std::string>{Line("message=", game.message), "end"};
-        EXPECT_EQ(window.Since(mark), Concat({head, tail})) << "answer to question " << n;
+                              ? concat({questionLines(n + 1), kClearAll})
+                              : std::vector<std::string>{line("message=", game.message), "end"};
+        EXPECT_EQ(window.since(mark), concat({head, tail})) << "answer to question " << n;
         if (n < quiz::kQuestionCount) {
             EXPECT_EQ(window.selected, -1) << "the next question starts with no option selected";
         }
     }
     EXPECT_EQ(window.messages, 1);
     EXPECT_EQ(window.ends, 1);
-    EXPECT_FALSE(flow.QuestionOnDisplay());
+    EXPECT_FALSE(flow.questionOnDisplay());
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, WholeGame, testing::ValuesIn(kGames),
@@ -195,14 +196,14 @@ TEST(QuizFlow, AnswerBeforeTheStartIsIgnoredAndAGameCanFollow) {
     }
     EXPECT_TRUE(window.log.empty());
     EXPECT_TRUE(window.reads.empty());
-    EXPECT_EQ(flow.Score(), 0);
 
     flow.StartQuiz();
     window.selected = 1; // question 1's right option
     flow.JudgeAnswer();
     EXPECT_EQ(window.log.back(), "clear 3");
-    EXPECT_EQ(flow.Score(), 1);
-    EXPECT_EQ(flow.QuestionNumber(), 2);
+    EXPECT_NE(std::find(window.log.begin(), window.log.end(), "lblCorrect=1 / 1"),
+              window.log.end());
+    EXPECT_EQ(flow.questionNumber(), 2);
 }
 
 TEST(QuizFlow, NothingRunsAfterTheEndOfTheGame) {
@@ -218,7 +219,7 @@ TEST(QuizFlow, NothingRunsAfterTheEndOfTheGame) {
     flow.StartQuiz();
     EXPECT_EQ(window.log.size(), logged);
     EXPECT_EQ(window.ends, 1);
-    EXPECT_EQ(flow.QuestionNumber(), 11);
+    EXPECT_EQ(flow.questionNumber(), 11);
 }
 
 TEST(QuizFlow, StartingTwiceDoesNotRestartTheGame) {
@@ -230,34 +231,34 @@ TEST(QuizFlow, StartingTwiceDoesNotRestartTheGame) {
     const auto logged = window.log.size();
     flow.StartQuiz();
     EXPECT_EQ(window.log.size(), logged);
-    EXPECT_EQ(flow.QuestionNumber(), 2);
+    EXPECT_EQ(flow.questionNumber(), 2);
 }
 
 TEST(Counters, IncrementStopsAtTheTopOfTheRangeInsteadOfWrapping) {
     std::int16_t counter = std::numeric_limits<std::int16_t>::max() - 1;
-    quiz::CheckedIncrement(counter);
+    quiz::checkedIncrement(counter);
     EXPECT_EQ(counter, std::numeric_limits<std::int16_t>::max());
-    EXPECT_THROW(quiz::CheckedIncrement(counter), std::overflow_error);
+    EXPECT_THROW(quiz::checkedIncrement(counter), std::overflow_error);
     EXPECT_EQ(counter, std::numeric_limits<std::int16_t>::max());
 }
 
 TEST(QuestionTable, RightAnswersAndPicturesAreThoseOfTheQuiz) {
     const int answers[] = {1, 0, 3, 1, 3, 2, 0, 3, 0, 2};
     for (int n = 1; n <= quiz::kQuestionCount; ++n) {
-        const quiz::Question* q = quiz::LookUpQuestion(n);
+        const quiz::Question* q = quiz::lookUpQuestion(n);
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(q->number, n);
         EXPECT_EQ(q->answer, answers[n - 1]) << "question " << n;
     }
-    EXPECT_EQ(quiz::LookUpQuestion(3)->picture, PictureId::pic2);
-    EXPECT_EQ(quiz::LookUpQuestion(9)->picture, PictureId::pic3);
-    EXPECT_EQ(quiz::LookUpQuestion(10)->picture, PictureId::pic1);
+    EXPECT_EQ(quiz::lookUpQuestion(3)->picture, PictureId::pic2);
+    EXPECT_EQ(quiz::lookUpQuestion(9)->picture, PictureId::pic3);
+    EXPECT_EQ(quiz::lookUpQuestion(10)->picture, PictureId::pic1);
     int withPicture = 0;
     for (const auto& q : QuestionTable)
         withPicture += q.picture ? 1 : 0;
     EXPECT_EQ(withPicture, 3);
-    EXPECT_EQ(quiz::LookUpQuestion(0), nullptr);
-    EXPECT_EQ(quiz::LookUpQuestion(11), nullptr);
+    EXPECT_EQ(quiz::lookUpQuestion(0), nullptr);
+    EXPECT_EQ(quiz::lookUpQuestion(11), nullptr);
 }
 
 // Spacing is part of the text: double spaces after some full stops and a trailing space stay.
@@ -277,12 +278,12 @@ TEST(QuestionTable, TextsKeepTheirSpacing) {
         {10, "is called: "},
     };
     for (const auto& c : cases)
-        EXPECT_NE(quiz::LookUpQuestion(c.question)->text.find(c.excerpt), std::string_view::npos)
+        EXPECT_NE(quiz::lookUpQuestion(c.question)->text.find(c.excerpt), std::string_view::npos)
             << "question " << c.question << ": " << c.excerpt;
-    EXPECT_EQ(quiz::LookUpQuestion(10)->text.back(), ' ');
+    EXPECT_EQ(quiz::lookUpQuestion(10)->text.back(), ' ');
     // The same answer stands in several questions with its own right index.
-    EXPECT_EQ(quiz::LookUpQuestion(2)->options[3], "Johannes Kepler");
-    EXPECT_EQ(quiz::LookUpQuestion(5)->options[3], "Johannes Kepler");
+    EXPECT_EQ(quiz::lookUpQuestion(2)->options[3], "Johannes Kepler");
+    EXPECT_EQ(quiz::lookUpQuestion(5)->options[3], "Johannes Kepler");
 }
 
 } // namespace

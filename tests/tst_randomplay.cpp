@@ -58,7 +58,7 @@ constexpr QSize kClientArea(709, 505);
 // Where the keyboard focus can be: an option (0-3), one of the buttons, or elsewhere.
 enum Focus { kNoFocus = -1, kGuess = kOptionCount, kStart };
 
-QString FocusName(int focus) {
+QString focusName(int focus) {
     if (focus >= 0 && focus < kOptionCount)
         return QStringLiteral("opt(%1)").arg(focus);
     return focus == kGuess   ? QStringLiteral("cmdGuess")
@@ -66,7 +66,7 @@ QString FocusName(int focus) {
                              : QStringLiteral("(elsewhere)");
 }
 
-bool IsNavigation(Qt::Key key) {
+bool isNavigation(Qt::Key key) {
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -80,16 +80,16 @@ bool IsNavigation(Qt::Key key) {
     }
 }
 
-QString FromView(std::string_view text) {
+QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-const quiz::Question& QuestionNo(int n) {
+const quiz::Question& questionNo(int n) {
     return quiz::QuestionTable[std::size_t(n - 1)];
 }
 
 // The picture a question shows, at its own size; invalid for a question without one.
-QSize PictureOf(int question) {
+QSize pictureOf(int question) {
     switch (question) {
     case 3:
         return {302, 238};
@@ -107,7 +107,7 @@ struct KeyStroke {
     Qt::KeyboardModifiers modifiers;
     QString text;
 
-    QString Name() const {
+    QString name() const {
         QString name = QKeySequence(key).toString();
         if (modifiers & Qt::KeypadModifier)
             name.prepend(QStringLiteral("Keypad "));
@@ -131,35 +131,35 @@ struct Model {
     QStringList messages;
     int ends = 0;
 
-    bool OnDisplay() const { return question >= 1 && question <= kQuestionCount; }
-    bool StartVisible() const { return question == 0; }
+    bool onDisplay() const { return question >= 1 && question <= kQuestionCount; }
+    bool startVisible() const { return question == 0; }
 
-    void ShowQuestion() {
-        if (PictureOf(question).isValid()) {
-            picture = PictureOf(question);
+    void showQuestion() {
+        if (pictureOf(question).isValid()) {
+            picture = pictureOf(question);
             imgVisible = true;
         }
         checked = -1;
         focusSetByGame = 0;
     }
 
-    void Start() {
+    void start() {
         if (question != 0)
             return;
         question = 1;
-        ShowQuestion();
+        showQuestion();
     }
 
-    void Answer() {
-        if (!OnDisplay())
+    void answer() {
+        if (!onDisplay())
             return;
-        const bool right = checked == QuestionNo(question).answer;
+        const bool right = checked == questionNo(question).answer;
         score += right ? 1 : 0;
         result = right ? QStringLiteral("correct") : QStringLiteral("incorrect");
         imgVisible = false;
         scoreLine = QStringLiteral("%1 / %2").arg(score).arg(question);
         if (++question <= kQuestionCount) {
-            ShowQuestion();
+            showQuestion();
         } else {
             messages << QStringLiteral("You got %1 questions correct out of 10.   Thanks for "
                                        "playing.")
@@ -169,11 +169,11 @@ struct Model {
     }
 
     // A press of the left button at p in the window.
-    void Click(QPoint p) {
-        if (StartVisible() && kStartBox.contains(p)) {
-            Start();
+    void click(QPoint p) {
+        if (startVisible() && kStartBox.contains(p)) {
+            start();
         } else if (kGuessBox.contains(p)) {
-            Answer();
+            answer();
         } else {
             for (int i = 0; i < kOptionCount; ++i)
                 if (kOptionBox[std::size_t(i)].contains(p))
@@ -183,17 +183,17 @@ struct Model {
 
     // A key pressed and released once, or held, with the focus where it was when it went down.
     // Tab and the arrows move the focus as the toolkit does it: the caller follows the window.
-    void Key(const KeyStroke& k, int focus) {
+    void key(const KeyStroke& k, int focus) {
         switch (k.key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            Answer();
+            answer();
             break;
         case Qt::Key_1:
         case Qt::Key_2:
         case Qt::Key_3:
         case Qt::Key_4:
-            if (OnDisplay()) {
+            if (onDisplay()) {
                 checked = k.key - Qt::Key_1;
                 focusSetByGame = checked;
             }
@@ -202,9 +202,9 @@ struct Model {
             if (focus >= 0 && focus < kOptionCount)
                 checked = focus;
             else if (focus == kGuess)
-                Answer();
+                answer();
             else if (focus == kStart)
-                Start();
+                start();
             break;
         default:
             break;
@@ -215,14 +215,14 @@ struct Model {
 // Silences two warnings that would otherwise flood the log: QTest's for every key nobody takes
 // (Escape, a letter), and the offscreen platform's for every message box it shows.
 QtMessageHandler previousHandler = nullptr;
-void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message == QLatin1String("Keyboard event not accepted by receiving widget") ||
         message == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
     previousHandler(type, context, message);
 }
 
-int EnvInt(const char* name, int fallback) {
+int envInt(const char* name, int fallback) {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok ? value : fallback;
@@ -233,8 +233,8 @@ class Sequence {
 public:
     explicit Sequence(unsigned seed)
         : rng_(seed)
-        , realBox_(Chance(1, 8))
-        , form_(ui::GameEnd{[this](QWidget* parent, const QString& text) { Message(parent, text); },
+        , realBox_(chance(1, 8))
+        , form_(ui::GameEnd{[this](QWidget* parent, const QString& text) { message(parent, text); },
                             [this] { ++ends_; }}) {
         auto label = [this](const char* name) {
             return form_.findChild<QLabel*>(QString::fromLatin1(name));
@@ -253,29 +253,29 @@ public:
     }
 
     // Plays the sequence; returns an empty string, or what went wrong.
-    QString Play() {
+    QString play() {
         form_.show();
         QApplication::setActiveWindow(&form_);
         if (!form_.isActiveWindow() && !QTest::qWaitForWindowActive(&form_))
             return QStringLiteral("the window did not become active");
-        if (QString d = Differences(); !d.isEmpty())
+        if (QString d = differences(); !d.isEmpty())
             return QStringLiteral("when shown: ") + d;
 
-        const int length = Between(40, 250);
+        const int length = between(40, 250);
         int afterEnd = -1; // events still to come once the game has ended
         while (int(events_.size()) < length && afterEnd != 0) {
             if (model_.ends > 0 && afterEnd < 0)
-                afterEnd = Between(1, 12);
+                afterEnd = between(1, 12);
             else if (afterEnd > 0)
                 --afterEnd;
-            if (Chance(1, 300)) {
+            if (chance(1, 300)) {
                 events_ << QStringLiteral("close the window");
                 form_.close();
                 return model_.messages == messages_ && ends_ == model_.ends && !form_.isVisible()
                            ? QString()
                            : QStringLiteral("closing the window changed the game's end");
             }
-            RandomEvent();
+            randomEvent();
             QCoreApplication::processEvents();
             if (!problem_.isEmpty())
                 return problem_;
@@ -284,23 +284,23 @@ public:
                 if (!form_.isActiveWindow() && !QTest::qWaitForWindowActive(&form_))
                     return QStringLiteral("the window did not become active again");
             }
-            if (QString d = Differences(); !d.isEmpty())
+            if (QString d = differences(); !d.isEmpty())
                 return d;
         }
         form_.close();
         return {};
     }
 
-    const QStringList& Events() const { return events_; }
-    bool Finished() const { return model_.ends > 0; }
-    bool RealBox() const { return realBox_; }
+    const QStringList& events() const { return events_; }
+    bool finished() const { return model_.ends > 0; }
+    bool realBox() const { return realBox_; }
 
 private:
-    int Between(int low, int high) { return std::uniform_int_distribution(low, high)(rng_); }
-    bool Chance(int times, int outOf) { return Between(1, outOf) <= times; }
-    QPoint PointIn(QRect r) { return {Between(r.left(), r.right()), Between(r.top(), r.bottom())}; }
+    int between(int low, int high) { return std::uniform_int_distribution(low, high)(rng_); }
+    bool chance(int times, int outOf) { return between(1, outOf) <= times; }
+    QPoint pointIn(QRect r) { return {between(r.left(), r.right()), between(r.top(), r.bottom())}; }
 
-    void RandomEvent() {
+    void randomEvent() {
         // Weights: enough answers that most games reach their end.
         enum Kind {
             kClickOption,
@@ -319,30 +319,30 @@ private:
             kToggle
         };
         std::array<int, 14> weights{14, 10, 4, 6, 10, 8, 5, 5, 8, 3, 6, 2, 2, 3};
-        if (model_.StartVisible())
+        if (model_.startVisible())
             weights[kClickStart] = 12;
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
         switch (Kind(pick(rng_))) {
         case kClickOption: {
-            QRect box = kOptionBox[std::size_t(Between(0, kOptionCount - 1))];
-            if (Chance(1, 3)) // right of any caption
+            QRect box = kOptionBox[std::size_t(between(0, kOptionCount - 1))];
+            if (chance(1, 3)) // right of any caption
                 box.setLeft(box.right() - 40);
-            Click(PointIn(box));
+            click(pointIn(box));
             break;
         }
         case kClickGuess:
-            Click(PointIn(kGuessBox));
+            click(pointIn(kGuessBox));
             break;
         case kClickStart:
-            Click(PointIn(kStartBox));
+            click(pointIn(kStartBox));
             break;
         case kClickElsewhere:
-            Click(PointIn(kOtherBox[std::size_t(Between(0, int(kOtherBox.size()) - 1))]));
+            click(pointIn(kOtherBox[std::size_t(between(0, int(kOtherBox.size()) - 1))]));
             break;
         case kDigit: {
-            const int digit = Between(0, 5);
-            const Qt::KeyboardModifiers keypad = Chance(1, 4) ? Qt::KeypadModifier : Qt::NoModifier;
-            Key({Qt::Key(Qt::Key_0 + digit), keypad, QString::number(digit)});
+            const int digit = between(0, 5);
+            const Qt::KeyboardModifiers keypad = chance(1, 4) ? Qt::KeypadModifier : Qt::NoModifier;
+            key({Qt::Key(Qt::Key_0 + digit), keypad, QString::number(digit)});
             break;
         }
         case kEnter: {
@@ -350,38 +350,38 @@ private:
                 {{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")},
                  {Qt::Key_Enter, Qt::NoModifier, QStringLiteral("\r")},
                  {Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r")}}};
-            Key(enters[std::size_t(Between(0, 2))]);
+            key(enters[std::size_t(between(0, 2))]);
             break;
         }
         case kSpace:
-            Key({Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")});
+            key({Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")});
             break;
         case kTab:
-            Key(Chance(1, 2) ? KeyStroke{Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")}
+            key(chance(1, 2) ? KeyStroke{Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")}
                              : KeyStroke{Qt::Key_Backtab, Qt::ShiftModifier, {}});
             break;
         case kArrow: {
             static const std::array<Qt::Key, 4> arrows{Qt::Key_Up, Qt::Key_Down, Qt::Key_Left,
                                                        Qt::Key_Right};
-            Key({arrows[std::size_t(Between(0, 3))], Qt::NoModifier, {}});
+            key({arrows[std::size_t(between(0, 3))], Qt::NoModifier, {}});
             break;
         }
         case kOtherKey:
-            Key(OtherKey());
+            key(otherKey());
             break;
         case kHeldKey:
-            Key(AnyKey(), Between(1, 4));
+            key(anyKey(), between(1, 4));
             break;
         case kStrayRepeat:
-            Key(AnyKey(), 0);
+            key(anyKey(), 0);
             break;
         case kResize:
-            Resize();
+            resize();
             break;
         case kToggle: {
-            const int i = Between(0, kOptionCount - 1);
+            const int i = between(0, kOptionCount - 1);
             // What a click or an accessibility action does; the group stays exclusive either way.
-            if (Chance(1, 2)) {
+            if (chance(1, 2)) {
                 events_ << QStringLiteral("opt(%1)->click()").arg(i);
                 opt_[std::size_t(i)]->click();
             } else {
@@ -394,14 +394,14 @@ private:
         }
     }
 
-    KeyStroke OtherKey() {
-        if (Chance(1, 2))
+    KeyStroke otherKey() {
+        if (chance(1, 2))
             return {Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")};
-        const char letter = char('a' + Between(0, 25));
+        const char letter = char('a' + between(0, 25));
         return {Qt::Key(Qt::Key_A + (letter - 'a')), Qt::NoModifier, QString(QChar(letter))};
     }
 
-    KeyStroke AnyKey() {
+    KeyStroke anyKey() {
         static const std::array<KeyStroke, 8> keys{
             {{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")},
              {Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r")},
@@ -411,58 +411,58 @@ private:
              {Qt::Key_Up, Qt::NoModifier, {}},
              {Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")},
              {Qt::Key_A, Qt::NoModifier, QStringLiteral("a")}}};
-        if (Chance(1, 3)) {
-            const int digit = Between(1, 4);
+        if (chance(1, 3)) {
+            const int digit = between(1, 4);
             return {Qt::Key(Qt::Key_0 + digit), Qt::NoModifier, QString::number(digit)};
         }
-        return keys[std::size_t(Between(0, int(keys.size()) - 1))];
+        return keys[std::size_t(between(0, int(keys.size()) - 1))];
     }
 
-    void Click(QPoint p) {
+    void click(QPoint p) {
         events_ << QStringLiteral("click at %1,%2").arg(p.x()).arg(p.y());
         // Through the window, so that the click lands on whatever lies there.
         QTest::mouseClick(form_.windowHandle(), Qt::LeftButton, {}, p);
-        model_.Click(p);
+        model_.click(p);
     }
 
-    static QWidget* KeyTarget() {
+    static QWidget* keyTarget() {
         QWidget* focus = QApplication::focusWidget();
         return focus ? focus : QApplication::activeWindow();
     }
 
-    static void Send(const KeyStroke& k, bool press, bool autoRepeat) {
-        if (QWidget* target = KeyTarget())
+    static void send(const KeyStroke& k, bool press, bool autoRepeat) {
+        if (QWidget* target = keyTarget())
             QTest::simulateEvent(target, press, k.key, k.modifiers, k.text, autoRepeat);
     }
 
     // repeats < 0: pressed and released once. repeats == 0: a lone auto-repeated press and
     // release. Otherwise the key is held: pressed, auto-repeated `repeats` times, released.
-    void Key(const KeyStroke& k, int repeats = -1) {
+    void key(const KeyStroke& k, int repeats = -1) {
         if (repeats < 0) {
-            events_ << QStringLiteral("key %1").arg(k.Name());
+            events_ << QStringLiteral("key %1").arg(k.name());
         } else if (repeats == 0) {
-            events_ << QStringLiteral("auto-repeated key %1").arg(k.Name());
-            Send(k, true, true);
-            Send(k, false, true);
+            events_ << QStringLiteral("auto-repeated key %1").arg(k.name());
+            send(k, true, true);
+            send(k, false, true);
             return;
         } else {
-            events_ << QStringLiteral("key %1 held, %2 repeats").arg(k.Name()).arg(repeats);
+            events_ << QStringLiteral("key %1 held, %2 repeats").arg(k.name()).arg(repeats);
         }
-        const int focusBefore = FocusIndex();
-        const int checkedBefore = CheckedIndex();
-        Send(k, true, false);
+        const int focusBefore = focusIndex();
+        const int checkedBefore = checkedIndex();
+        send(k, true, false);
         for (int i = 0; i < repeats; ++i) {
-            Send(k, true, true);
-            Send(k, false, true);
+            send(k, true, true);
+            send(k, false, true);
         }
-        Send(k, false, false);
-        model_.Key(k, focusBefore); // the auto-repeats do nothing
-        if (IsNavigation(k.key))
-            FollowNavigation(focusBefore, checkedBefore);
+        send(k, false, false);
+        model_.key(k, focusBefore); // the auto-repeats do nothing
+        if (isNavigation(k.key))
+            followNavigation(focusBefore, checkedBefore);
     }
 
     // The option or button that has the keyboard focus.
-    int FocusIndex() const {
+    int focusIndex() const {
         QWidget* focus = QApplication::focusWidget();
         for (int i = 0; i < kOptionCount; ++i)
             if (focus == opt_[std::size_t(i)])
@@ -470,7 +470,7 @@ private:
         return focus == cmdGuess_ ? kGuess : focus == cmdStart_ ? kStart : kNoFocus;
     }
 
-    int CheckedIndex() const {
+    int checkedIndex() const {
         for (int i = 0; i < kOptionCount; ++i)
             if (opt_[std::size_t(i)]->isChecked())
                 return i;
@@ -480,9 +480,9 @@ private:
     // Tab and the arrows move the focus by the toolkit's rules, and an arrow within the options
     // takes the selection along. The model follows, as long as the key acted once and selected
     // nothing but the option it moved to.
-    void FollowNavigation(int focusBefore, int checkedBefore) {
-        const int focus = FocusIndex();
-        const int checked = CheckedIndex();
+    void followNavigation(int focusBefore, int checkedBefore) {
+        const int focus = focusIndex();
+        const int checked = checkedIndex();
         if (checked != checkedBefore && (checked < 0 || checked != focus))
             problem_ = QStringLiteral("%1 left opt(%2) selected, not the option it moved to")
                            .arg(events_.last())
@@ -491,12 +491,12 @@ private:
             focusBefore >= 0 && focusBefore < kOptionCount && focus >= 0 && focus < kOptionCount;
         if (withinOptions && std::abs(focus - focusBefore) > 1)
             problem_ = QStringLiteral("%1 moved the focus from %2 to %3")
-                           .arg(events_.last(), FocusName(focusBefore), FocusName(focus));
+                           .arg(events_.last(), focusName(focusBefore), focusName(focus));
         model_.checked = checked;
     }
 
-    void Resize() {
-        const QSize size(Between(120, 1400), Between(90, 1000));
+    void resize() {
+        const QSize size(between(120, 1400), between(90, 1000));
         events_ << QStringLiteral("resize to %1x%2 and back").arg(size.width()).arg(size.height());
         for (QSize s : {size, kClientArea}) {
             form_.resize(s);
@@ -504,19 +504,19 @@ private:
                 problem_ = QStringLiteral("the window did not take the size %1x%2")
                                .arg(s.width())
                                .arg(s.height());
-            else if (QString d = Differences(); !d.isEmpty())
+            else if (QString d = differences(); !d.isEmpty())
                 problem_ = QStringLiteral("at %1x%2: %3").arg(s.width()).arg(s.height()).arg(d);
         }
     }
 
     // The window's final message: recorded, and in some sequences also shown in the real box,
     // which a timer then dismisses the way a player might.
-    void Message(QWidget* parent, const QString& text) {
+    void message(QWidget* parent, const QString& text) {
         messages_ << text;
         if (!realBox_)
             return;
-        const int way = Between(0, 3);
-        const int strayKeys = Between(0, 2);
+        const int way = between(0, 3);
+        const int strayKeys = between(0, 2);
         static const char* const ways[] = {"OK clicked", "Escape", "Enter", "closed"};
         events_.last() += QStringLiteral(" -> final box: %1 stray auto-repeated keys, then %2")
                               .arg(strayKeys)
@@ -556,10 +556,10 @@ private:
                 problem_ = QStringLiteral("an auto-repeated key closed the final box");
                 return;
             }
-            formtesting::Dismiss(box, formtesting::Dismissal(way));
+            formtesting::dismiss(box, formtesting::Dismissal(way));
         });
         poll->start(5);
-        ui::ShowFinalMessageBox(parent, text);
+        ui::showFinalMessageBox(parent, text);
         if (poll && poll->isActive()) { // the box went without the timer
             problem_ = QStringLiteral("the final box closed by itself");
             poll->stop();
@@ -567,7 +567,7 @@ private:
     }
 
     // What the window shows and the model does not predict, or empty.
-    QString Differences() {
+    QString differences() {
         QStringList d;
         auto expect = [&d](const QString& what, const auto& window, const auto& model) {
             if (window != model) {
@@ -578,19 +578,19 @@ private:
             }
         };
         const int n = model_.question;
-        const quiz::Question* shown = n >= 1 ? &QuestionNo(std::min(n, kQuestionCount)) : nullptr;
+        const quiz::Question* shown = n >= 1 ? &questionNo(std::min(n, kQuestionCount)) : nullptr;
         expect(QStringLiteral("lblTop"), lblTop_->text(),
-               shown ? FromView(shown->text) : QString());
+               shown ? fromView(shown->text) : QString());
         for (int i = 0; i < kOptionCount; ++i) {
             QRadioButton* o = opt_[std::size_t(i)];
             expect(o->objectName(), o->text(),
-                   shown ? FromView(shown->options[std::size_t(i)]) : QString());
+                   shown ? fromView(shown->options[std::size_t(i)]) : QString());
             expect(o->objectName() + QStringLiteral(" checked"), o->isChecked(),
                    model_.checked == i);
         }
         expect(QStringLiteral("lblanswer"), lblanswer_->text(), model_.result);
         expect(QStringLiteral("lblCorrect"), lblCorrect_->text(), model_.scoreLine);
-        expect(QStringLiteral("cmdStart visible"), cmdStart_->isVisible(), model_.StartVisible());
+        expect(QStringLiteral("cmdStart visible"), cmdStart_->isVisible(), model_.startVisible());
         expect(QStringLiteral("img visible"), img_->isVisible(), model_.imgVisible);
         expect(QStringLiteral("img picture"),
                img_->pixmap().isNull() ? QSize() : img_->pixmap().size(), model_.picture);
@@ -600,8 +600,8 @@ private:
         expect(QStringLiteral("messages"), messages_, model_.messages);
         expect(QStringLiteral("ends"), ends_, model_.ends);
         if (model_.focusSetByGame != kNoFocus) {
-            expect(QStringLiteral("focus"), FocusName(FocusIndex()),
-                   FocusName(model_.focusSetByGame));
+            expect(QStringLiteral("focus"), focusName(focusIndex()),
+                   focusName(model_.focusSetByGame));
             model_.focusSetByGame = kNoFocus;
         }
         for (const auto& [widget, geometry] : designed_)
@@ -632,16 +632,16 @@ class TestRandomPlay : public QObject {
 
 private slots:
     void initTestCase() {
-        ui::InstallFontSubstitutes();
-        previousHandler = qInstallMessageHandler(FilterMessages);
+        ui::installFontSubstitutes();
+        previousHandler = qInstallMessageHandler(filterMessages);
     }
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
     void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
     void randomEventSequences() {
-        const int one = EnvInt("QUIZ_RANDOM_SEED", -1);
+        const int one = envInt("QUIZ_RANDOM_SEED", -1);
         const bool replay = one >= 0;
-        const int count = replay ? 1 : EnvInt("QUIZ_RANDOM_SEQUENCES", kDefaultSequences);
+        const int count = replay ? 1 : envInt("QUIZ_RANDOM_SEQUENCES", kDefaultSequences);
         QElapsedTimer clock;
         clock.start();
         qint64 events = 0;
@@ -649,24 +649,24 @@ private slots:
         for (int i = 0; i < count; ++i) {
             const unsigned seed = replay ? unsigned(one) : unsigned(i + 1);
             Sequence sequence(seed);
-            const QString fault = sequence.Play();
-            events += sequence.Events().size();
-            finished += sequence.Finished() ? 1 : 0;
-            realBoxes += sequence.Finished() && sequence.RealBox() ? 1 : 0;
+            const QString fault = sequence.play();
+            events += sequence.events().size();
+            finished += sequence.finished() ? 1 : 0;
+            realBoxes += sequence.finished() && sequence.realBox() ? 1 : 0;
             if (!fault.isEmpty() || replay) {
                 QString log;
-                for (qsizetype e = 0; e < sequence.Events().size(); ++e)
-                    log += QStringLiteral("\n  %1. %2").arg(e + 1).arg(sequence.Events()[e]);
+                for (qsizetype e = 0; e < sequence.events().size(); ++e)
+                    log += QStringLiteral("\n  %1. %2").arg(e + 1).arg(sequence.events()[e]);
                 qInfo().noquote() << QStringLiteral("seed %1 (replay: QUIZ_RANDOM_SEED=%1), "
                                                     "%2 events:%3")
                                          .arg(seed)
-                                         .arg(sequence.Events().size())
+                                         .arg(sequence.events().size())
                                          .arg(log);
             }
             if (!fault.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("seed %1, after event %2: %3")
                                      .arg(seed)
-                                     .arg(sequence.Events().size())
+                                     .arg(sequence.events().size())
                                      .arg(fault)));
         }
         qInfo("random play: %d sequences, %lld events, %d games to the end (%d with the real "

@@ -8,7 +8,7 @@
 
 namespace ui {
 
-void ShowFinalMessageBox(QWidget* parent, const QString& text) {
+void showFinalMessageBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("rorezeviredavir"), text, QMessageBox::Ok,
                     parent);
     box.setTextFormat(Qt::PlainText);              // keeps the three spaces before "Thanks"

@@ -7,6 +7,6 @@ namespace ui {
 
 // The message box that closes a game: modal, caption "rorezeviredavir", the text as plain text, no
 // icon and one OK button. Returns however the player dismisses it.
-void ShowFinalMessageBox(QWidget* parent, const QString& text);
+void showFinalMessageBox(QWidget* parent, const QString& text);
 
 } // namespace ui

@@ -4,6 +4,6 @@ namespace ui {
 
 // The window asks for "MS Sans Serif" and "Times New Roman". Where those are not installed, their
 // metric-compatible free equivalents stand in: Liberation Sans and Liberation Serif.
-void InstallFontSubstitutes();
+void installFontSubstitutes();
 
 } // namespace ui

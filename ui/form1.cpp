@@ -14,40 +14,40 @@ namespace {
 // The window is laid out in twips (1/1440 inch); 15 twips make one pixel at 96 dpi.
 constexpr int kTwipsPerPixel = 15;
 
-constexpr QRect Twips(int left, int top, int width, int height) {
+constexpr QRect twips(int left, int top, int width, int height) {
     return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
             height / kTwipsPerPixel};
 }
 
-QFont Font(const char* family, qreal pointSize) {
+QFont makeFont(const char* family, qreal pointSize) {
     QFont font(QString::fromLatin1(family));
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Normal);
     return font;
 }
 
-QFont SansSerif(qreal pointSize) {
-    return Font("MS Sans Serif", pointSize);
+QFont sansSerif(qreal pointSize) {
+    return makeFont("MS Sans Serif", pointSize);
 }
 
-void SetTextColour(QWidget* widget, QColor colour) {
+void setTextColour(QWidget* widget, QColor colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::ButtonText, colour);
     widget->setPalette(palette);
 }
 
-QString ToQString(std::string_view text) {
+QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString OptionPlaceholderName(int index) {
+QString optionPlaceholderName(int index) {
     return QStringLiteral("Option %1").arg(index + 1);
 }
 
 // What a screen reader says of each picture. The fractals are not named: their names are the
 // answers to the questions they illustrate.
-QString PictureDescription(quiz::PictureId id) {
+QString pictureDescription(quiz::PictureId id) {
     switch (id) {
     case quiz::PictureId::pic1:
         return QStringLiteral("A fractal: a black figure fringed with round bulbs, edged by bands "
@@ -74,7 +74,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("The Quarvel Math Quiz"));
     resize(10635 / kTwipsPerPixel, 7575 / kTwipsPerPixel);
-    setFont(Font("Times New Roman", 8.25));
+    setFont(makeFont("Times New Roman", 8.25));
 
     // Children created later lie above earlier ones, so the controls are made from the bottom of
     // the stack up: labels and the picture first, then the options and the buttons.
@@ -87,50 +87,50 @@ Form1::Form1(GameEnd end, QWidget* parent)
         l->setTextFormat(Qt::PlainText); // shown as typed: double spaces stay, nothing is markup
         l->setWordWrap(true);
         l->setAlignment(alignment | Qt::AlignTop);
-        SetTextColour(l, colour);
+        setTextColour(l, colour);
         return l;
     };
-    lblTop = label("lblTop", Twips(600, 360, 9495, 1455), Qt::AlignHCenter, kGreen);
-    lblTop->setFont(SansSerif(12));
-    lblCorrect = label("lblCorrect", Twips(7080, 6360, 615, 495), Qt::AlignLeft, kPurple);
-    lblCorrect->setFont(SansSerif(8.25));
+    lblTop = label("lblTop", twips(600, 360, 9495, 1455), Qt::AlignHCenter, kGreen);
+    lblTop->setFont(sansSerif(12));
+    lblCorrect = label("lblCorrect", twips(7080, 6360, 615, 495), Qt::AlignLeft, kPurple);
+    lblCorrect->setFont(sansSerif(8.25));
     lblCorrect->setAccessibleDescription(QStringLiteral("Score"));
 
     img = new QLabel(this);
     img->setObjectName(QStringLiteral("img"));
-    img->setGeometry(Twips(480, 1920, 5895, 4935));
+    img->setGeometry(twips(480, 1920, 5895, 4935));
     img->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     img->setAccessibleName(QStringLiteral("Picture"));
 
-    Label1 = label("Label1", Twips(6840, 6120, 855, 255), Qt::AlignHCenter, kPurple, "Score");
-    lblanswer = label("lblanswer", Twips(8520, 6360, 855, 615), Qt::AlignLeft, kPurple);
+    Label1 = label("Label1", twips(6840, 6120, 855, 255), Qt::AlignHCenter, kPurple, "Score");
+    lblanswer = label("lblanswer", twips(8520, 6360, 855, 615), Qt::AlignLeft, kPurple);
     lblanswer->setAccessibleDescription(QStringLiteral("Last question"));
     Label2 =
-        label("Label2", Twips(8280, 6120, 1335, 255), Qt::AlignHCenter, kPurple, "Last question");
+        label("Label2", twips(8280, 6120, 1335, 255), Qt::AlignHCenter, kPurple, "Last question");
 
     optGroup = new QButtonGroup(this);
     const std::array<QRect, quiz::kOptionCount> optionGeometry{
-        Twips(6870, 1920, 3495, 450), Twips(6870, 2745, 3495, 540), Twips(6870, 3660, 3495, 525),
-        Twips(6870, 4560, 3495, 450)};
+        twips(6870, 1920, 3495, 450), twips(6870, 2745, 3495, 540), twips(6870, 3660, 3495, 525),
+        twips(6870, 4560, 3495, 450)};
     for (int i = 0; i < quiz::kOptionCount; ++i) {
         auto* option = new OptionButton(this);
         option->setObjectName(QStringLiteral("opt(%1)").arg(i));
         option->setGeometry(optionGeometry[static_cast<std::size_t>(i)]);
-        option->setFont(SansSerif(9.75));
-        SetTextColour(option, i == 0 ? kBlue : kNavy);
-        option->setAccessibleName(OptionPlaceholderName(i));
+        option->setFont(sansSerif(9.75));
+        setTextColour(option, i == 0 ? kBlue : kNavy);
+        option->setAccessibleName(optionPlaceholderName(i));
         optGroup->addButton(option, i);
         opt[static_cast<std::size_t>(i)] = option;
     }
     cmdGuess = new QPushButton(QStringLiteral("That's My Guess"), this);
     cmdGuess->setObjectName(QStringLiteral("cmdGuess"));
-    cmdGuess->setGeometry(Twips(6960, 5280, 2895, 495));
-    cmdGuess->setFont(SansSerif(12));
+    cmdGuess->setGeometry(twips(6960, 5280, 2895, 495));
+    cmdGuess->setFont(sansSerif(12));
 
     cmdStart = new QPushButton(QStringLiteral("Let's Get This Show on the Road"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdStart->setGeometry(Twips(2160, 600, 6135, 855));
-    cmdStart->setFont(SansSerif(13.5));
+    cmdStart->setGeometry(twips(2160, 600, 6135, 855));
+    cmdStart->setFont(sansSerif(13.5));
 
     // Keyboard focus follows the options from the top, then the answer button, then the start.
     setTabOrder(opt[0], opt[1]);
@@ -152,7 +152,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
         s->setKeys(keys);
         s->setAutoRepeat(false);
         connect(s, &QShortcut::activated, this, [this, action] {
-            if (flow_.QuestionOnDisplay())
+            if (flow_.questionOnDisplay())
                 action();
         });
     };
@@ -169,11 +169,11 @@ Form1::Form1(GameEnd end, QWidget* parent)
 
     connect(cmdStart, &QPushButton::clicked, this, [this] {
         flow_.StartQuiz();
-        FocusOptions();
+        focusOptions();
     });
     connect(cmdGuess, &QPushButton::clicked, this, [this] {
         flow_.JudgeAnswer();
-        FocusOptions();
+        focusOptions();
     });
 
     flow_.InitQuiz(); // Load: the window is built and about to be shown
@@ -181,13 +181,13 @@ Form1::Form1(GameEnd end, QWidget* parent)
 
 Form1::~Form1() = default;
 
-void Form1::FocusOptions() {
-    if (!flow_.QuestionOnDisplay())
+void Form1::focusOptions() {
+    if (!flow_.questionOnDisplay())
         return;
     // A screen reader speaks the description of what takes the focus, not the changes of labels
     // elsewhere: the options carry the last result, the score and the new question.
     QString cue = QStringLiteral("Question %1 of %2. %3")
-                      .arg(flow_.QuestionNumber())
+                      .arg(flow_.questionNumber())
                       .arg(quiz::kQuestionCount)
                       .arg(lblTop->text());
     if (const QString result = cmdGuess->accessibleDescription(); !result.isEmpty())
@@ -198,66 +198,66 @@ void Form1::FocusOptions() {
     opt[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::SetQuestionText(std::string_view text) {
-    lblTop->setText(ToQString(text));
+void Form1::setQuestionText(std::string_view text) {
+    lblTop->setText(toQString(text));
 }
 
-void Form1::SetOptionCaption(int index, std::string_view caption) {
+void Form1::setOptionCaption(int index, std::string_view caption) {
     OptionButton* option = opt[static_cast<std::size_t>(index)];
-    option->setText(ToQString(caption));
+    option->setText(toQString(caption));
     // A screen reader reads an option by its caption, and by its place while it has none.
-    const QString name = caption.empty() ? OptionPlaceholderName(index) : QString();
+    const QString name = caption.empty() ? optionPlaceholderName(index) : QString();
     if (option->accessibleName() != name)
         option->setAccessibleName(name);
 }
 
-bool Form1::IsOptionSelected(int index) const {
+bool Form1::isOptionSelected(int index) const {
     return opt[static_cast<std::size_t>(index)]->isChecked();
 }
 
-void Form1::ClearOption(int index) {
+void Form1::clearOption(int index) {
     // An exclusive group never lets its checked button go; lift the rule for this one step.
     optGroup->setExclusive(false);
     opt[static_cast<std::size_t>(index)]->setChecked(false);
     optGroup->setExclusive(true);
 }
 
-void Form1::SetResultText(std::string_view text) {
-    lblanswer->setText(ToQString(text));
+void Form1::setResultText(std::string_view text) {
+    lblanswer->setText(toQString(text));
 }
 
-void Form1::SetScoreText(std::string_view text) {
-    lblCorrect->setText(ToQString(text));
+void Form1::setScoreText(std::string_view text) {
+    lblCorrect->setText(toQString(text));
     // The score line closes every answer: the answer button announces the result and the score
     // (setting the description sends the accessibility bus its DescriptionChanged event).
     cmdGuess->setAccessibleDescription(
         QStringLiteral("%1. Score %2").arg(lblanswer->text(), lblCorrect->text()));
 }
 
-void Form1::HideStartButton() {
+void Form1::hideStartButton() {
     cmdStart->hide();
 }
 
-void Form1::ShowPicture(quiz::PictureId picture) {
+void Form1::showPicture(quiz::PictureId picture) {
     if (!pics_)
         pics_.emplace();
-    const QPixmap& pixmap = pics_->Picture(picture);
+    const QPixmap& pixmap = pics_->picture(picture);
     // The view takes the picture's own size from its fixed top-left corner; never stretched.
     img->setPixmap(pixmap);
     img->resize(pixmap.deviceIndependentSize().toSize());
-    img->setAccessibleDescription(PictureDescription(picture));
+    img->setAccessibleDescription(pictureDescription(picture));
     img->show();
 }
 
-void Form1::HidePicture() {
+void Form1::hidePicture() {
     img->hide();
 }
 
-void Form1::ShowFinalMessage(std::string_view text) {
-    end_.showMessage(this, ToQString(text));
+void Form1::showFinalMessage(std::string_view text) {
+    end_.showMessage(this, toQString(text));
 }
 
-void Form1::EndProgram() {
+void Form1::endProgram() {
     end_.endProgram();
 }
 

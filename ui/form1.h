@@ -36,22 +36,22 @@ public:
 
     // Null until the first question with a picture asks for one. The game itself never asks;
     // tests use it to see that the store is made late and holds only what was shown.
-    const PictureStore* Pictures() const { return pics_ ? &*pics_ : nullptr; }
+    const PictureStore* pictures() const { return pics_ ? &*pics_ : nullptr; }
 
 private:
-    void FocusOptions();
+    void focusOptions();
 
-    void SetQuestionText(std::string_view text) override;
-    void SetOptionCaption(int index, std::string_view caption) override;
-    bool IsOptionSelected(int index) const override;
-    void ClearOption(int index) override;
-    void SetResultText(std::string_view text) override;
-    void SetScoreText(std::string_view text) override;
-    void HideStartButton() override;
-    void ShowPicture(quiz::PictureId picture) override;
-    void HidePicture() override;
-    void ShowFinalMessage(std::string_view text) override;
-    void EndProgram() override;
+    void setQuestionText(std::string_view text) override;
+    void setOptionCaption(int index, std::string_view caption) override;
+    bool isOptionSelected(int index) const override;
+    void clearOption(int index) override;
+    void setResultText(std::string_view text) override;
+    void setScoreText(std::string_view text) override;
+    void hideStartButton() override;
+    void showPicture(quiz::PictureId picture) override;
+    void hidePicture() override;
+    void showFinalMessage(std::string_view text) override;
+    void endProgram() override;
 
     GameEnd end_;
     quiz::QuizFlow flow_{*this};

@@ -6,10 +6,10 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    ui::InstallFontSubstitutes();
+    ui::installFontSubstitutes();
 
     ui::Form1 window(ui::GameEnd{
-        .showMessage = ui::ShowFinalMessageBox,
+        .showMessage = ui::showFinalMessageBox,
         .endProgram =
             [] {
                 QApplication::closeAllWindows();

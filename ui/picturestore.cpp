@@ -3,7 +3,7 @@
 namespace ui {
 namespace {
 
-const char* ResourcePath(quiz::PictureId id) {
+const char* resourcePath(quiz::PictureId id) {
     switch (id) {
     case quiz::PictureId::pic1:
         return ":/assets/pic1.jpg";
@@ -17,14 +17,14 @@ const char* ResourcePath(quiz::PictureId id) {
 
 } // namespace
 
-const QPixmap& PictureStore::Picture(quiz::PictureId id) {
+const QPixmap& PictureStore::picture(quiz::PictureId id) {
     QPixmap& picture = pictures_[static_cast<std::size_t>(id)];
     if (picture.isNull())
-        picture.load(QString::fromLatin1(ResourcePath(id)));
+        picture.load(QString::fromLatin1(resourcePath(id)));
     return picture;
 }
 
-const QPixmap* PictureStore::Decoded(quiz::PictureId id) const {
+const QPixmap* PictureStore::decoded(quiz::PictureId id) const {
     const QPixmap& picture = pictures_[static_cast<std::size_t>(id)];
     return picture.isNull() ? nullptr : &picture;
 }

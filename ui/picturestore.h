@@ -12,10 +12,10 @@ namespace ui {
 // for and kept until the program ends. Every request for an identifier returns the same picture.
 class PictureStore {
 public:
-    const QPixmap& Picture(quiz::PictureId id);
+    const QPixmap& picture(quiz::PictureId id);
 
     // The picture if it has been decoded already, else nullptr; decodes nothing.
-    const QPixmap* Decoded(quiz::PictureId id) const;
+    const QPixmap* decoded(quiz::PictureId id) const;
 
 private:
     std::array<QPixmap, 3> pictures_;
