@@ -1,12 +1,14 @@
 #include "finalmessage.h"
 #include "fonts.h"
 #include "form1.h"
+#include "x11autorepeat.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::installFontSubstitutes();
+    ui::installX11AutoRepeatFilter(app);
 
     ui::Form1 window(ui::GameEnd{
         .showMessage = ui::showFinalMessageBox,
