@@ -3,6 +3,7 @@
 #include "keyrepeat.h"
 #include "optionbutton.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
@@ -180,6 +181,14 @@ Form1::Form1(GameEnd end, QWidget* parent)
 }
 
 Form1::~Form1() = default;
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the game at any time. While the final message is up, the message
+    // goes too, and the game then ends as after any dismissal of it.
+    if (QWidget* box = QApplication::activeModalWidget())
+        box->close();
+    QWidget::closeEvent(event);
+}
 
 void Form1::focusOptions() {
     if (!flow_.questionOnDisplay())

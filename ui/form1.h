@@ -38,6 +38,9 @@ public:
     // tests use it to see that the store is made late and holds only what was shown.
     const PictureStore* pictures() const { return pics_ ? &*pics_ : nullptr; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void focusOptions();
 

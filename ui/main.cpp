@@ -2,6 +2,7 @@
 #include "fonts.h"
 #include "form1.h"
 #include "x11autorepeat.h"
+#include "x11closerequest.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::installFontSubstitutes();
     ui::installX11AutoRepeatFilter(app);
+    ui::installX11CloseRequestFilter(app);
 
     ui::Form1 window(ui::GameEnd{
         .showMessage = ui::showFinalMessageBox,
