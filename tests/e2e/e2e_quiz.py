@@ -16,7 +16,7 @@ import sys
 import time
 
 from xdriver import (BOX_CAPTION, Failure, Game, XConnection, XServer, check, decode_file,
-                     differs_from, neutral_grey, run, text_of)
+                     differs_from, neutral_grey, text_of)
 
 # The window's design, in pixels of the client area at 96 dpi: (x, y, width, height).
 CLIENT_SIZE = (709, 505)
@@ -177,16 +177,20 @@ def start_game(game):
                           f"{CMD_START}")
 
 
-def answer(game, number, choice, by_keyboard, before):
-    """Answers question `number` with option `choice` (None: no option) and waits for the next."""
-    if by_keyboard:
-        if choice is not None:
-            game.key(str(choice + 1))
-        game.key("Return")
-    else:
+def answer(game, number, choice, way, before):
+    """Answers question `number` with option `choice` (None: no option) and waits for the next.
+
+    way: "mouse" clicks the option and the answer button; "keys" types the option's digit and
+    Enter.
+    """
+    if way == "mouse":
         if choice is not None:
             game.click(OPTIONS[choice])
         game.click(CMD_GUESS)
+    else:
+        if choice is not None:
+            game.key(str(choice + 1))
+        game.key("Return")
     score_changed, question_changed = changed(before, LBL_CORRECT), changed(before, LBL_TOP)
     if number < 10:
         return game.wait_shot(f"q{number + 1:02}",
@@ -197,36 +201,49 @@ def answer(game, number, choice, by_keyboard, before):
                           f"answering question 10 should show the final score in {LBL_CORRECT}")
 
 
-def play(session, game, choices, by_keyboard):
-    """Plays a whole game with these choices (None: none); returns the shot after the last."""
+def play(session, game, choices, ways, look=None):
+    """Plays a game with these choices (None: none), as many questions as there are choices,
+    each answered one of these ways (one for all, or one a question; see answer()); returns the
+    shot after the last answer.
+
+    look(moment, image), where given, is shown the start screen ("start") and each question as it
+    comes up (its number), the next one too when fewer than 10 are played; it returns the shot to
+    go on with.
+    """
+    ways = [ways] * len(choices) if isinstance(ways, str) else ways
+    look = look or (lambda moment, image: image)
     check_client_size(game, CLIENT_SIZE)
     image = game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
                            f"the start button inside {CMD_START}")
     check_before_start(image)
 
     # Answering before the start does nothing at all.
-    if by_keyboard:
-        game.key("Return")
-    else:
+    if ways[0] == "mouse":
         game.click(CMD_GUESS)
+    else:
+        game.key("Return")
     time.sleep(0.3)
     image = game.screenshot("start-guessed")
     check_before_start(image)
+    look("start", image)
 
     image = start_game(game)
     results = {True: [], False: []}
-    for number in range(1, 11):
+    for number in range(1, len(choices) + 1):
+        image = look(number, image)
         check_question(image, number)
         expected = PICTURES.get(number)
         check_picture(image, expected, f"during question {number}", session)
         choice = choices[number - 1]
-        image = answer(game, number, choice, by_keyboard, image)
+        image = answer(game, number, choice, ways[number - 1], image)
         results[choice == RIGHT_ANSWERS[number - 1]].append(
             (number, image.crop(*LBL_ANSWER), text_pixels(image, LBL_ANSWER, PURPLE, 0.5),
              image.path))
         if number < 10:
             check_picture(image, PICTURES.get(number + 1), f"after answering question {number}",
                           session)
+    if len(choices) < 10:
+        image = look(len(choices) + 1, image)
 
     # "correct" and "incorrect" are drawn the same way each time, and differently from each other:
     # a click or key that did not choose the option shows here.
@@ -248,10 +265,7 @@ def play(session, game, choices, by_keyboard):
 def wait_final_message(game):
     box = game.find_window(BOX_CAPTION, timeout=5)
     # It belongs to the game's window and shows over it.
-    transient = run(["xprop", "-id", str(box), "WM_TRANSIENT_FOR"], env=game.tool_env())
-    check(f"0x{game.window:x}" in transient,
-          f"the final message should be transient for the game window 0x{game.window:x}: "
-          f"{transient.strip()}")
+    game.check_belongs(box)
     bx, by, bw, bh = game.geometry(box)
     mx, my, mw, mh = game.geometry()
     check(mx <= bx + bw // 2 <= mx + mw and my <= by + bh // 2 <= my + mh,
@@ -274,7 +288,7 @@ def case_mouse_game(session):
     right = set(range(10)) - {3, 5, 6, 8}  # 6 right: questions 1, 2, 3, 5, 8 and 10
     choices = [a if i in right else (a + 1) % 4 for i, a in enumerate(RIGHT_ANSWERS)]
     with session.server() as server, session.game(server) as game:
-        play(session, game, choices, by_keyboard=False)
+        play(session, game, choices, "mouse")
         wait_final_message(game)
         game.key("Return")
         status = game.wait_exit(EXIT_WITHIN)
@@ -289,7 +303,7 @@ def case_keyboard_game(session):
     choices[1] = None  # Enter with no option chosen
     choices[6] = (RIGHT_ANSWERS[6] + 2) % 4
     with session.server() as server, session.game(server) as game:
-        play(session, game, choices, by_keyboard=True)
+        play(session, game, choices, "keys")
         box = wait_final_message(game)
         x = XConnection(server.display)
         try:
@@ -309,7 +323,8 @@ def case_close_mid_game(session):
                        f"the start button inside {CMD_START}")
         image = start_game(game)
         for number in range(1, 5):
-            image = answer(game, number, RIGHT_ANSWERS[number - 1], number % 2 == 0, image)
+            image = answer(game, number, RIGHT_ANSWERS[number - 1],
+                           "keys" if number % 2 == 0 else "mouse", image)
         check_question(image, 5)
         x = XConnection(server.display)
         try:

@@ -30,14 +30,16 @@ def check(condition, message):
         raise Failure(message)
 
 
-def run(args, timeout=10, env=None, check_status=True):
-    """Runs a short helper command (xdotool, xwininfo, import) with a deadline."""
+def run(args, timeout=10, env=None, check_status=True, text=True):
+    """Runs a short helper command (xdotool, xwininfo, import) with a deadline; its output as
+    text, or as bytes where text is False."""
     try:
-        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env)
+        done = subprocess.run(args, capture_output=True, text=text, timeout=timeout, env=env)
     except subprocess.TimeoutExpired:
         raise Failure(f"{args[0]} did not finish within {timeout} s: {' '.join(args)}") from None
     if check_status and done.returncode != 0:
-        raise Failure(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
+        errors = done.stderr if text else done.stderr.decode(errors="replace")
+        raise Failure(f"{' '.join(args)} failed ({done.returncode}): {errors.strip()}")
     return done.stdout
 
 
@@ -331,11 +333,17 @@ class XServer:
         stop(self.process)
 
 
-class Game:
-    """The real program, started on a test's X server; ended by its process id."""
+class Program:
+    """The real program with a runtime folder of its own and no session bus; ended by its id.
 
-    def __init__(self, program, server, shots_dir, name, scale=None):
-        self.program, self.server, self.shots_dir, self.name = program, server, shots_dir, name
+    What depends on the display system (the environment that picks the platform, finding,
+    measuring and photographing windows) is left to the subclasses. Every window is named by
+    the id the subclass gives it; geometry() gives (x, y, width, height): the client area's
+    place on the screen and its size.
+    """
+
+    def __init__(self, program, shots_dir, name, scale=None):
+        self.program, self.shots_dir, self.name = program, shots_dir, name
         self.scale = scale or 1
         self.process = None
         self.window = None
@@ -343,22 +351,31 @@ class Game:
         self.log_path = os.path.join(shots_dir, f"{name}.log")
         self.shots = []
 
+    def platform_env(self, env):
+        """Adds to the program's environment what selects and reaches the display."""
+        raise NotImplementedError
+
+    def search(self, caption):
+        """Ids of the shown windows with exactly this caption."""
+        raise NotImplementedError
+
+    def geometry(self, window=None):
+        raise NotImplementedError
+
+    def grab(self, window):
+        """The client area of a window as an Image."""
+        raise NotImplementedError
+
     def __enter__(self):
         self.runtime_dir = tempfile.mkdtemp(prefix="quiz-e2e-")
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "DBUS_", "XDG_", "WAYLAND_"))}
-        env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=self.runtime_dir,
+               if not k.startswith(("QT_", "DBUS_", "XDG_", "WAYLAND_")) and k != "DISPLAY"}
+        env.update(XDG_RUNTIME_DIR=self.runtime_dir,
                    # No session bus of the person running the tests: a path where none is.
                    DBUS_SESSION_BUS_ADDRESS=f"unix:path={self.runtime_dir}/no-bus")
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
-        # In a sanitizer build: the X platform's keymap library (libxkbcommon-x11) strndup()s
-        # counted strings that have no terminating NUL, which is correct use of strndup but
-        # trips AddressSanitizer's strict string checks at start-up. Every other check stays.
-        if "strict_string_checks=1" in env.get("ASAN_OPTIONS", ""):
-            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1",
-                                                              "strict_string_checks=0")
+        self.platform_env(env)
         self.env = env
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([self.program], env=env, stdout=log,
@@ -375,18 +392,6 @@ class Game:
         if self.runtime_dir:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
-    def tool_env(self):
-        return {**os.environ, "DISPLAY": self.server.display}
-
-    def x(self, *args, timeout=10):
-        return run(["xdotool", *args], timeout=timeout, env=self.tool_env())
-
-    def search(self, caption):
-        """Ids of the visible windows with exactly this caption."""
-        out = run(["xdotool", "search", "--onlyvisible", "--name", f"^{caption}$"],
-                  env=self.tool_env(), check_status=False)
-        return [int(w) for w in out.split()]
-
     def find_window(self, caption, timeout):
         deadline = time.monotonic() + timeout
         while True:
@@ -400,35 +405,9 @@ class Game:
                   f"no visible window \"{caption}\" within {timeout} s")
             time.sleep(0.05)
 
-    def geometry(self, window=None):
-        """(x, y, width, height) of a window: position on the screen, size of its client area."""
-        out = run(["xwininfo", "-id", str(window or self.window)], env=self.tool_env())
-        values = {}
-        for line in out.splitlines():
-            key, _, value = line.strip().partition(":")
-            values[key] = value.strip()
-        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                int(values["Width"]), int(values["Height"]))
-
-    # Real input: the pointer is moved and the button pressed through XTEST, as a mouse would.
-    def click(self, rect):
-        """Clicks the centre of a rectangle given in design pixels of the client area."""
-        x, y, w, h = (round(v * self.scale) for v in rect)
-        self.x("mousemove", "--sync", "--window", str(self.window), str(x + w // 2),
-               str(y + h // 2))
-        self.x("click", "1")
-
-    def key(self, *names):
-        for name in names:
-            self.x("key", name)
-
     def screenshot(self, label, window=None):
         """Photographs a window, keeps it as <shots>/<test>-<label>.png and returns it."""
-        blob = subprocess.run(["import", "-window", str(window or self.window), "-depth", "8",
-                               "ppm:-"], capture_output=True, timeout=20,
-                              env=self.tool_env()).stdout
-        check(blob, f"import could not photograph window {window or self.window}")
-        image = parse_ppm(blob)
+        image = self.grab(window or self.window)
         image.save_png(os.path.join(self.shots_dir, f"{self.name}-{label}.png"))
         self.shots.append(image.path)
         return image
@@ -450,3 +429,65 @@ class Game:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program was still running {timeout} s later") from None
+
+
+class Game(Program):
+    """The real program, started on a test's X server."""
+
+    def __init__(self, program, server, shots_dir, name, scale=None):
+        super().__init__(program, shots_dir, name, scale)
+        self.server = server
+
+    def platform_env(self, env):
+        env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb")
+        # In a sanitizer build: the X platform's keymap library (libxkbcommon-x11) strndup()s
+        # counted strings that have no terminating NUL, which is correct use of strndup but
+        # trips AddressSanitizer's strict string checks at start-up. Every other check stays.
+        if "strict_string_checks=1" in env.get("ASAN_OPTIONS", ""):
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1",
+                                                              "strict_string_checks=0")
+
+    def tool_env(self):
+        return {**os.environ, "DISPLAY": self.server.display}
+
+    def x(self, *args, timeout=10):
+        return run(["xdotool", *args], timeout=timeout, env=self.tool_env())
+
+    def search(self, caption):
+        out = run(["xdotool", "search", "--onlyvisible", "--name", f"^{caption}$"],
+                  env=self.tool_env(), check_status=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, window=None):
+        out = run(["xwininfo", "-id", str(window or self.window)], env=self.tool_env())
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def check_belongs(self, box):
+        """A message of the game's is transient for the game's window."""
+        transient = run(["xprop", "-id", str(box), "WM_TRANSIENT_FOR"], env=self.tool_env())
+        check(f"0x{self.window:x}" in transient,
+              f"the final message should be transient for the game window 0x{self.window:x}: "
+              f"{transient.strip()}")
+
+    # Real input: the pointer is moved and the button pressed through XTEST, as a mouse would.
+    def click(self, rect):
+        """Clicks the centre of a rectangle given in design pixels of the client area."""
+        x, y, w, h = (round(v * self.scale) for v in rect)
+        self.x("mousemove", "--sync", "--window", str(self.window), str(x + w // 2),
+               str(y + h // 2))
+        self.x("click", "1")
+
+    def key(self, *names):
+        for name in names:
+            self.x("key", name)
+
+    def grab(self, window):
+        blob = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                              capture_output=True, timeout=20, env=self.tool_env()).stdout
+        check(blob, f"import could not photograph window {window}")
+        return parse_ppm(blob)
