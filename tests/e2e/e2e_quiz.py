@@ -15,6 +15,7 @@ import signal
 import sys
 import time
 
+from wldriver import Compositor, WaylandGame
 from xdriver import (BOX_CAPTION, Failure, Game, XConnection, XServer, check, decode_file,
                      differs_from, neutral_grey, text_of)
 
@@ -181,8 +182,10 @@ def answer(game, number, choice, way, before):
     """Answers question `number` with option `choice` (None: no option) and waits for the next.
 
     way: "mouse" clicks the option and the answer button; "keys" types the option's digit and
-    Enter.
+    Enter; "held" types the digit and holds Enter down well past the key repeat delay, after
+    which exactly one question must have been answered.
     """
+    held = None
     if way == "mouse":
         if choice is not None:
             game.click(OPTIONS[choice])
@@ -190,15 +193,28 @@ def answer(game, number, choice, way, before):
     else:
         if choice is not None:
             game.key(str(choice + 1))
-        game.key("Return")
+        if way == "held":
+            held = game.hold("Return")
+        else:
+            game.key("Return")
     score_changed, question_changed = changed(before, LBL_CORRECT), changed(before, LBL_TOP)
+    label = f"q{number + 1:02}" if number < 10 else "answered"
     if number < 10:
-        return game.wait_shot(f"q{number + 1:02}",
-                              lambda im: score_changed(im) and question_changed(im),
-                              f"answering question {number} should show question {number + 1} "
-                              f"and a new score line in {LBL_CORRECT}")
-    return game.wait_shot("answered", score_changed,
-                          f"answering question 10 should show the final score in {LBL_CORRECT}")
+        image = game.wait_shot(label, lambda im: score_changed(im) and question_changed(im),
+                               f"answering question {number} should show question {number + 1} "
+                               f"and a new score line in {LBL_CORRECT}")
+    else:
+        image = game.wait_shot(label, score_changed,
+                               f"answering question 10 should show the final score in "
+                               f"{LBL_CORRECT}")
+    if held:
+        # Had a repeat of the key answered again, the window would go on changing.
+        time.sleep(0.3)
+        later = game.screenshot(f"{label}-after-held")
+        check(later.data == image.data,
+              f"Enter held down for {held} ms should answer question {number} only, but the "
+              f"window changed again after {image.path}: {later.path}")
+    return image
 
 
 def play(session, game, choices, ways, look=None):
@@ -426,9 +442,97 @@ def case_scale_1_5x(session):
         check_scaled_window(session, 1.5, (1064, 758), server)
 
 
+# --- Natively on Wayland --------------------------------------------------------------------------
+
+# Every kind of input, right and wrong answers and one answer with no option chosen. Enter is held
+# down to answer questions 2 and 8: a second answer would skip question 3 or 9, each with a
+# picture of its own.
+WAYLAND_CHOICES = [1, 0, 0, 1, None, 1, 0, 3, 1, 2]
+WAYLAND_WAYS = ["mouse", "held", "keys", "mouse", "keys", "mouse", "keys", "held", "mouse", "keys"]
+# The moments that must look on Wayland exactly as on X, reached there by the same input: the
+# answer button clicked before the start, the start button clicked, question 1 answered by mouse
+# and question 2 by keys.
+SAME_AS_X = ("start", 3)
+X_WAYS = ["mouse", "keys"]
+
+
+def moment_label(moment):
+    return f"{moment}-rested" if moment == "start" else f"q{moment:02}-rested"
+
+
+def rested_shot(game, moment):
+    """Rests the pointer over nothing; photographs the window once two shots 0.2 s apart agree."""
+    game.park()
+    image = game.screenshot(moment_label(moment))
+    deadline = time.monotonic() + 5
+    while True:
+        time.sleep(0.2)
+        previous, image = image, game.screenshot(moment_label(moment))
+        if image.data == previous.data:
+            return image
+        check(time.monotonic() < deadline,
+              f"the window did not come to rest within 5 s (screenshot {image.path})")
+
+
+def difference(image, reference):
+    """How many pixels differ between two pictures of one size, and the box around them."""
+    xs, ys = [], []
+    for i in range(0, len(image.data), 3):
+        if image.data[i:i + 3] != reference.data[i:i + 3]:
+            xs.append(i // 3 % image.width)
+            ys.append(i // 3 // image.width)
+    if not xs:
+        return 0, None
+    return len(xs), (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def case_wayland_game(session):
+    """A whole game on Wayland, natively, under a private headless compositor: by mouse and keys,
+    Enter held down twice, the final message a window of its own, dismissed by Enter; status 0.
+    The start screen and question 3 must be, pixel for pixel, what X at 96 dpi shows of them in
+    this same run."""
+    reference = {}
+    with session.server() as server, session.game(server, name=f"{session.case}-x11") as game:
+
+        def keep(moment, image):
+            if moment in SAME_AS_X:
+                image = reference[moment] = rested_shot(game, moment)
+            return image
+
+        play(session, game, WAYLAND_CHOICES[:len(X_WAYS)], X_WAYS, keep)
+
+    log = os.path.join(session.shots, f"{session.case}-sway.log")
+    with Compositor(log) as compositor, \
+            WaylandGame(session.program, compositor, session.shots, session.case) as game:
+        rate, delay = compositor.repeat
+        print(f"the compositor repeats held keys {rate} times a second after {delay} ms")
+
+        def compare(moment, image):
+            if moment not in SAME_AS_X:
+                return image
+            game.park()
+            want = reference[moment]
+            try:
+                return game.wait_shot(moment_label(moment), lambda im: im.data == want.data,
+                                      f"{moment_label(moment)} should be as on X")
+            except Failure:
+                image = game.screenshot(moment_label(moment))
+                count, box = difference(image, want)
+                raise Failure(f"at {moment_label(moment)} the window on Wayland ({image.path}) "
+                              f"differs from X ({want.path}) in {count} pixels, within {box} "
+                              f"(x, y, width, height)") from None
+
+        play(session, game, WAYLAND_CHOICES, WAYLAND_WAYS, compare)
+        wait_final_message(game)
+        game.key("Return")
+        status = game.wait_exit(EXIT_WITHIN)
+        check(status == 0, f"Enter on the final message should end the program with status 0, "
+                           f"not {status}")
+
+
 CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
          "close_mid_game": case_close_mid_game, "scale_2x": case_scale_2x,
-         "scale_1_5x": case_scale_1_5x}
+         "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game}
 
 
 def main():

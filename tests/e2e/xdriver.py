@@ -475,6 +475,13 @@ class Game(Program):
               f"{transient.strip()}")
 
     # Real input: the pointer is moved and the button pressed through XTEST, as a mouse would.
+    def park(self):
+        """Rests the pointer over nothing: 10 px inside the client area's top right corner,
+        where the window shows only its background. Without a window manager the keyboard
+        focus follows the pointer, so it stays in the window; import's pictures do not show it."""
+        _, _, width, _ = self.geometry()
+        self.x("mousemove", "--sync", "--window", str(self.window), str(width - 10), "10")
+
     def click(self, rect):
         """Clicks the centre of a rectangle given in design pixels of the client area."""
         x, y, w, h = (round(v * self.scale) for v in rect)

@@ -1,0 +1,422 @@
+"""Drives the real game natively on Wayland, in a private headless compositor, and reads its pixels.
+
+The compositor is sway on its headless backend with software rendering; its windows are found
+and measured through swaymsg, photographed with grim and typed at with wtype. The pointer is a
+virtual pointer (zwlr_virtual_pointer_v1) of this module's own: a small Wayland client that speaks
+the wire protocol over the compositor's socket, so only the Python standard library is needed.
+
+Everything here is bounded in time, and everything started is ended by its process id.
+"""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+from xdriver import MAIN_CAPTION, Failure, Program, check, parse_ppm, run, stop
+
+# The compositor's only output, at scale 1: the same screen as the X tests' Xvfb.
+OUTPUT_SIZE = (1280, 1024)
+BTN_LEFT = 0x110  # linux/input-event-codes.h
+
+# sway refuses to run as root; as root, the compositor runs as this unprivileged user.
+NOBODY = 65534
+
+# Floating windows without borders or title bars: the compositor draws nothing of its own, so a
+# window's rectangle in the tree is exactly its client area. The pointer moves only when the test
+# moves it, and focus changes only when the test clicks.
+SWAY_CONFIG = f"""\
+xwayland disable
+swaybg_command -
+swaynag_command -
+output HEADLESS-1 resolution {OUTPUT_SIZE[0]}x{OUTPUT_SIZE[1]} position 0 0 scale 1
+default_border none
+default_floating_border none
+for_window [title=".*"] floating enable
+focus_follows_mouse no
+mouse_warping none
+"""
+
+
+# --- The Wayland wire protocol, as much of it as the test needs ---------------------------------
+
+
+class WaylandClient:
+    """One connection to the compositor, spoken in the wire format: each message is the object's
+    id, then its size and opcode, then its arguments in 32-bit words, strings padded to 4 bytes.
+
+    Events are read only during roundtrip(); those of no interest are passed over by their size,
+    and file descriptors that come with them (keymaps) are closed at once.
+    """
+
+    DISPLAY_ID = 1
+
+    def __init__(self, socket_path, timeout=5.0):
+        self.timeout = timeout
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(timeout)
+        self.sock.connect(socket_path)
+        self.next_id = 2
+        self.interfaces = {self.DISPLAY_ID: "wl_display"}
+        self.globals = {}  # interface -> (name, version)
+        self.repeat_info = None  # (rate per second, delay in ms) of the seat's keyboard
+        self.done = set()  # wl_callback ids that have fired
+        self.buffer = b""
+        self.registry = self.new_object("wl_registry")
+        self.send(self.DISPLAY_ID, 1, ("n", self.registry))  # wl_display.get_registry
+        self.roundtrip()
+
+    def close(self):
+        self.sock.close()
+
+    def new_object(self, interface):
+        object_id = self.next_id
+        self.next_id += 1
+        self.interfaces[object_id] = interface
+        return object_id
+
+    def send(self, object_id, opcode, *args):
+        body = b""
+        for kind, value in args:
+            if kind == "s":
+                data = value.encode() + b"\0"
+                body += struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
+            elif kind == "i":
+                body += struct.pack("=i", value)
+            else:  # "u"nsigned, "o"bject, "n"ew id
+                body += struct.pack("=I", value)
+        self.sock.sendall(struct.pack("=IHH", object_id, opcode, 8 + len(body)) + body)
+
+    def bind(self, interface, version):
+        check(interface in self.globals,
+              f"the compositor offers no {interface} (it offers {sorted(self.globals)})")
+        name, offered = self.globals[interface]
+        version = min(version, offered)
+        object_id = self.new_object(interface)
+        self.send(self.registry, 0, ("u", name), ("s", interface), ("u", version),
+                  ("n", object_id))
+        return object_id
+
+    def roundtrip(self):
+        """Returns once the compositor has handled every request sent so far (wl_display.sync)."""
+        callback = self.new_object("wl_callback")
+        self.send(self.DISPLAY_ID, 0, ("n", callback))
+        deadline = time.monotonic() + self.timeout
+        while callback not in self.done:
+            check(time.monotonic() < deadline,
+                  f"the compositor did not answer within {self.timeout} s")
+            try:
+                data, fds, _, _ = socket.recv_fds(self.sock, 65536, 16)
+            except socket.timeout:
+                continue
+            for fd in fds:
+                os.close(fd)
+            check(data, "the compositor closed the connection")
+            self.buffer += data
+            self.dispatch()
+        self.done.discard(callback)
+
+    def dispatch(self):
+        while len(self.buffer) >= 8:
+            object_id, opcode, size = struct.unpack_from("=IHH", self.buffer)
+            if len(self.buffer) < size:
+                return
+            body, self.buffer = self.buffer[8:size], self.buffer[size:]
+            self.event(self.interfaces.get(object_id), object_id, opcode, body)
+
+    def event(self, interface, object_id, opcode, body):
+        if interface == "wl_display" and opcode == 0:  # error(object, code, message)
+            culprit, code, length = struct.unpack_from("=III", body)
+            message = body[12:12 + length - 1].decode(errors="replace")
+            raise Failure(f"Wayland protocol error {code} on "
+                          f"{self.interfaces.get(culprit)}@{culprit}: {message}")
+        if interface == "wl_registry" and opcode == 0:  # global(name, interface, version)
+            name, length = struct.unpack_from("=II", body)
+            text = body[8:8 + length - 1].decode()
+            (version,) = struct.unpack_from("=I", body, 8 + length + (-length % 4))
+            self.globals[text] = (name, version)
+        elif interface == "wl_callback" and opcode == 0:  # done(data)
+            self.done.add(object_id)
+        elif interface == "wl_keyboard" and opcode == 5:  # repeat_info(rate, delay)
+            self.repeat_info = struct.unpack_from("=ii", body)
+
+
+class SeatClient:
+    """The test's own hands on the compositor's seat: a virtual pointer that moves and clicks when
+    told, and a look at how the seat tells its clients to repeat held keys."""
+
+    def __init__(self, client):
+        self.client = client
+        self.seat = client.bind("wl_seat", 4)
+        manager = client.bind("zwlr_virtual_pointer_manager_v1", 1)
+        self.pointer = client.new_object("zwlr_virtual_pointer_v1")
+        client.send(manager, 0, ("o", self.seat), ("n", self.pointer))  # create_virtual_pointer
+        client.roundtrip()
+
+    @staticmethod
+    def now():
+        return int(time.monotonic() * 1000) & 0xFFFFFFFF
+
+    def move(self, x, y):
+        """Moves to (x, y) in output pixels and waits until the compositor has done so."""
+        width, height = OUTPUT_SIZE
+        self.client.send(self.pointer, 1, ("u", self.now()), ("u", x), ("u", y),
+                         ("u", width), ("u", height))  # motion_absolute
+        self.client.send(self.pointer, 4)  # frame
+        self.client.roundtrip()
+
+    def park(self):
+        """Moves to the output's top left corner, where no window is."""
+        self.move(0, 0)
+
+    def click(self, button=BTN_LEFT):
+        for state in (1, 0):  # pressed, released
+            self.client.send(self.pointer, 2, ("u", self.now()), ("u", button), ("u", state))
+            self.client.send(self.pointer, 4)
+            self.client.roundtrip()
+
+    def key_repeat(self):
+        """(rate per second, delay in ms) that the seat sends with its keyboard to every client,
+        which then repeats a held key itself. Asked through a keyboard of this client's own,
+        released once the answer is in; the seat must have a keyboard by then."""
+        keyboard = self.client.new_object("wl_keyboard")
+        self.client.send(self.seat, 1, ("n", keyboard))  # wl_seat.get_keyboard
+        self.client.roundtrip()
+        self.client.send(keyboard, 0)  # wl_keyboard.release
+        self.client.roundtrip()
+        check(self.client.repeat_info is not None,
+              "the compositor sent no key repeat rate and delay")
+        return self.client.repeat_info
+
+
+# --- The compositor -----------------------------------------------------------------------------
+
+
+def session_members(session_id):
+    """Ids of the live processes of a session. The compositor leads one of its own; as set up
+    here it starts no helper (no background, bar, swaynag or Xwayland), but whatever it might
+    start in its session is ended with it."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rpartition(")")[2].split()
+        except OSError:
+            continue
+        if int(fields[3]) == session_id and fields[0] != "Z":  # fields: state, ppid, pgrp, sid
+            members.append(int(entry))
+    return members
+
+
+class Compositor:
+    """A private sway on its headless backend, with its own runtime folder and a virtual pointer
+    and keyboard that stay for the whole test; ended, with whatever it started, by process id.
+
+    The seat of a headless compositor has no input devices; a keyboard that comes and goes with
+    each wtype run can lose its keys as the seat's keyboard capability comes and goes with it. So
+    one wtype holds a keyboard open from start to end, and the keys come from short wtype runs.
+    """
+
+    def __init__(self, log_path):
+        self.log_path = log_path
+        self.process = None
+        self.keeper = None
+        self.seat = None
+        self.repeat = None
+        self.runtime_dir = None
+        self.socket_path = None
+        self.swaysock = None
+
+    def __enter__(self):
+        for tool in ("sway", "swaymsg", "grim", "wtype", "setpriv"):
+            check(shutil.which(tool), f"{tool} is not installed (see tools/deps/wayland.txt)")
+        try:
+            self.start()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def start(self):
+        self.runtime_dir = tempfile.mkdtemp(prefix="quiz-wayland-")  # 0700
+        with open(os.path.join(self.runtime_dir, "config"), "w") as f:
+            f.write(SWAY_CONFIG)
+        command = ["sway", "--config", os.path.join(self.runtime_dir, "config")]
+        if os.geteuid() == 0:
+            # The folder becomes the compositor's; the game and the tools, run as root, still
+            # reach its socket.
+            os.chown(self.runtime_dir, NOBODY, NOBODY)
+            command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                       *command]
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime_dir,
+               "XDG_RUNTIME_DIR": self.runtime_dir, "WLR_BACKENDS": "headless",
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(command, env=env, stdout=log,
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                            cwd=self.runtime_dir, start_new_session=True)
+        self.wait_ready(timeout=10)
+        self.keeper = subprocess.Popen(["wtype", "-s", "600000"], env=self.tool_env(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       stdin=subprocess.DEVNULL)
+        self.seat = SeatClient(WaylandClient(self.socket_path))
+        self.seat.park()
+        self.wait_keyboard(timeout=5)
+        self.repeat = self.seat.key_repeat()
+
+    def wait_ready(self, timeout):
+        """Waits for the compositor's Wayland and IPC sockets and for its output."""
+        deadline = time.monotonic() + timeout
+        while True:
+            check(self.process.poll() is None,
+                  f"sway exited with status {self.process.returncode}; its log: {self.log_path}")
+            check(time.monotonic() < deadline,
+                  f"sway was not ready within {timeout} s; its log: {self.log_path}")
+            names = os.listdir(self.runtime_dir)
+            sockets = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            ipc = [n for n in names if n.startswith("sway-ipc.") and n.endswith(".sock")]
+            if sockets and ipc:
+                self.socket_path = os.path.join(self.runtime_dir, sockets[0])
+                self.swaysock = os.path.join(self.runtime_dir, ipc[0])
+                outputs = self.msg("get_outputs", check_status=False)
+                if outputs:
+                    break
+            time.sleep(0.05)
+        check(len(outputs) == 1, f"the compositor has {len(outputs)} outputs, expected one")
+        output = outputs[0]
+        mode = output["current_mode"]
+        check((mode["width"], mode["height"], output["scale"]) == (*OUTPUT_SIZE, 1.0),
+              f"the compositor's output is {mode['width']} x {mode['height']} at scale "
+              f"{output['scale']}, expected {OUTPUT_SIZE[0]} x {OUTPUT_SIZE[1]} at 1")
+
+    def wait_keyboard(self, timeout):
+        deadline = time.monotonic() + timeout
+        while not any(i["type"] == "keyboard" for i in self.msg("get_inputs")):
+            check(self.keeper.poll() is None, f"wtype exited ({self.keeper.returncode})")
+            check(time.monotonic() < deadline, f"no virtual keyboard within {timeout} s")
+            time.sleep(0.05)
+
+    def __exit__(self, *exc):
+        if self.seat:
+            self.seat.client.close()
+        stop(self.keeper)
+        if self.process:
+            stop(self.process)
+            for pid in session_members(self.process.pid):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def tool_env(self):
+        """For swaymsg, grim and wtype: the compositor's sockets and nothing else of a display."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("WAYLAND_", "XDG_", "SWAYSOCK")) and k != "DISPLAY"}
+        env.update(WAYLAND_DISPLAY=self.socket_path, SWAYSOCK=self.swaysock,
+                   XDG_RUNTIME_DIR=self.runtime_dir)
+        return env
+
+    def msg(self, kind, check_status=True):
+        out = run(["swaymsg", "--raw", "-t", kind], env=self.tool_env(),
+                  check_status=check_status)
+        return json.loads(out) if out.strip() else None
+
+    def windows(self):
+        """Every window in the tree: its title, process id and client area on the screen."""
+        found = []
+
+        def walk(node):
+            if node.get("pid") is not None and node.get("window_rect"):
+                rect, inner = node["rect"], node["window_rect"]
+                found.append({"id": node["id"], "title": node.get("name"), "pid": node["pid"],
+                              "rect": (rect["x"] + inner["x"], rect["y"] + inner["y"],
+                                       inner["width"], inner["height"])})
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(self.msg("get_tree"))
+        return found
+
+
+class WaylandGame(Program):
+    """The real program on the compositor, natively (Qt's wayland platform)."""
+
+    def __init__(self, program, compositor, shots_dir, name):
+        super().__init__(program, shots_dir, name)
+        self.compositor = compositor
+
+    def platform_env(self, env):
+        # The window must be exactly its client area, as on X where the pictures are taken of
+        # the client window alone. The compositor draws no border or title bar (SWAY_CONFIG),
+        # and QT_WAYLAND_DISABLE_WINDOWDECORATION=1 keeps Qt from drawing a title bar and frame
+        # of its own inside the window, as it does wherever the compositor does not take
+        # decorating over (xdg-decoration): sway does, but the sizes and pictures must not hang
+        # on that negotiation.
+        env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=self.compositor.socket_path,
+                   QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
+
+    def search(self, caption):
+        return [w["id"] for w in self.compositor.windows()
+                if w["title"] == caption and w["pid"] == self.process.pid]
+
+    def geometry(self, window=None):
+        window = window or self.window
+        for w in self.compositor.windows():
+            if w["id"] == window:
+                return w["rect"]
+        raise Failure(f"window {window} is no longer in the compositor's tree")
+
+    def grab(self, window):
+        x, y, w, h = self.geometry(window)
+        blob = run(["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}", "-"],
+                   env=self.compositor.tool_env(), text=False)
+        check(blob, f"grim could not photograph window {window} at {(x, y, w, h)}")
+        return parse_ppm(blob)
+
+    def check_belongs(self, box):
+        """A message of the game's is a window of its own, beside the game's window."""
+        check(box != self.window and self.window in self.search(MAIN_CAPTION),
+              f"the message (window {box}) should be a window of its own beside the game's "
+              f"window {self.window}")
+
+    def point(self, x, y):
+        """Moves the pointer to (x, y) in pixels of the client area."""
+        left, top, _, _ = self.geometry()
+        self.compositor.seat.move(left + x, top + y)
+
+    def park(self):
+        """Rests the pointer over nothing: in the output's corner, outside every window. Unlike
+        the X server's pictures, grim's show the pointer; keyboard focus does not follow it."""
+        self.compositor.seat.park()
+
+    def click(self, rect):
+        """Clicks the centre of a rectangle given in pixels of the client area; the pointer then
+        rests outside the windows again, out of the pictures."""
+        x, y, w, h = rect
+        self.point(x + w // 2, y + h // 2)
+        self.compositor.seat.click()
+        self.compositor.seat.park()
+
+    def key(self, *names):
+        for name in names:
+            run(["wtype", "-k", name], env=self.compositor.tool_env())
+
+    def hold(self, name):
+        """Presses a key and keeps it down past the compositor's key repeat delay, for ten
+        repeats more, before letting it go; returns how long it was held, in ms."""
+        rate, delay = self.compositor.repeat
+        check(rate > 0, f"the compositor repeats no keys (rate {rate}, delay {delay} ms)")
+        held = delay + 10 * 1000 // rate
+        run(["wtype", "-P", name, "-s", str(held), "-p", name], timeout=10 + held / 1000,
+            env=self.compositor.tool_env())
+        return held
+
