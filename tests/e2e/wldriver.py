@@ -1,9 +1,10 @@
 """Drives the real game natively on Wayland, in a private headless compositor, and reads its pixels.
 
 The compositor is sway on its headless backend with software rendering; its windows are found
-and measured through swaymsg, photographed with grim and typed at with wtype. The pointer is a
-virtual pointer (zwlr_virtual_pointer_v1) of this module's own: a small Wayland client that speaks
-the wire protocol over the compositor's socket, so only the Python standard library is needed.
+and measured through swaymsg and photographed with grim. The input comes from a virtual pointer
+(zwlr_virtual_pointer_v1) and a virtual keyboard (zwp_virtual_keyboard_v1) of this module's own:
+a small Wayland client that speaks the wire protocol over the compositor's socket, so only the
+Python standard library is needed.
 
 Everything here is bounded in time, and everything started is ended by its process id.
 """
@@ -23,6 +24,19 @@ from xdriver import MAIN_CAPTION, Failure, Program, check, parse_ppm, run, stop
 # The compositor's only output, at scale 1: the same screen as the X tests' Xvfb.
 OUTPUT_SIZE = (1280, 1024)
 BTN_LEFT = 0x110  # linux/input-event-codes.h
+# The keys the tests type, by their names, and their codes (linux/input-event-codes.h).
+KEY_CODES = {"1": 2, "2": 3, "3": 4, "4": 5, "Return": 28}
+# The virtual keyboard is a US keyboard: the same keymap for every key, all along. (A keyboard of
+# its own for each key, with a keymap of its own, would let the toolkit, which matches shortcuts
+# against the keymap of the moment it gets round to a key, read a key through the next one's.)
+KEYMAP = """\
+xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types { include "complete" };
+    xkb_compat { include "complete" };
+    xkb_symbols { include "pc+us+inet(evdev)" };
+};
+"""
 
 # sway refuses to run as root; as root, the compositor runs as this unprivileged user.
 NOBODY = 65534
@@ -80,7 +94,8 @@ class WaylandClient:
         self.interfaces[object_id] = interface
         return object_id
 
-    def send(self, object_id, opcode, *args):
+    def send(self, object_id, opcode, *args, fds=()):
+        """Sends a request; the file descriptors of its fd arguments go along beside it."""
         body = b""
         for kind, value in args:
             if kind == "s":
@@ -90,7 +105,12 @@ class WaylandClient:
                 body += struct.pack("=i", value)
             else:  # "u"nsigned, "o"bject, "n"ew id
                 body += struct.pack("=I", value)
-        self.sock.sendall(struct.pack("=IHH", object_id, opcode, 8 + len(body)) + body)
+        message = struct.pack("=IHH", object_id, opcode, 8 + len(body)) + body
+        if fds:
+            check(socket.send_fds(self.sock, [message], list(fds)) == len(message),
+                  "a request with a file descriptor was cut short")
+        else:
+            self.sock.sendall(message)
 
     def bind(self, interface, version):
         check(interface in self.globals,
@@ -146,16 +166,29 @@ class WaylandClient:
             self.repeat_info = struct.unpack_from("=ii", body)
 
 
-class SeatClient:
-    """The test's own hands on the compositor's seat: a virtual pointer that moves and clicks when
-    told, and a look at how the seat tells its clients to repeat held keys."""
+class Seat:
+    """The test's own hands on the compositor's seat: a virtual pointer and a virtual keyboard
+    that stay for the whole test, and a look at how the seat tells clients to repeat held keys.
+    Each request is followed by a roundtrip: when a method returns, the compositor has acted."""
 
     def __init__(self, client):
         self.client = client
         self.seat = client.bind("wl_seat", 4)
-        manager = client.bind("zwlr_virtual_pointer_manager_v1", 1)
+        pointers = client.bind("zwlr_virtual_pointer_manager_v1", 1)
         self.pointer = client.new_object("zwlr_virtual_pointer_v1")
-        client.send(manager, 0, ("o", self.seat), ("n", self.pointer))  # create_virtual_pointer
+        client.send(pointers, 0, ("o", self.seat), ("n", self.pointer))  # create_virtual_pointer
+        keyboards = client.bind("zwp_virtual_keyboard_manager_v1", 1)
+        self.keyboard = client.new_object("zwp_virtual_keyboard_v1")
+        client.send(keyboards, 0, ("o", self.seat), ("n", self.keyboard))  # create_virtual_keyboard
+        keymap = KEYMAP.encode() + b"\0"
+        fd = os.memfd_create("keymap", os.MFD_CLOEXEC)
+        try:
+            os.write(fd, keymap)
+            # keymap(format xkb_v1, fd, size)
+            client.send(self.keyboard, 0, ("u", 1), ("u", len(keymap)), fds=[fd])
+        finally:
+            os.close(fd)
+        client.send(self.keyboard, 2, ("u", 0), ("u", 0), ("u", 0), ("u", 0))  # modifiers: none
         client.roundtrip()
 
     @staticmethod
@@ -163,7 +196,7 @@ class SeatClient:
         return int(time.monotonic() * 1000) & 0xFFFFFFFF
 
     def move(self, x, y):
-        """Moves to (x, y) in output pixels and waits until the compositor has done so."""
+        """Moves the pointer to (x, y) in output pixels."""
         width, height = OUTPUT_SIZE
         self.client.send(self.pointer, 1, ("u", self.now()), ("u", x), ("u", y),
                          ("u", width), ("u", height))  # motion_absolute
@@ -171,19 +204,26 @@ class SeatClient:
         self.client.roundtrip()
 
     def park(self):
-        """Moves to the output's top left corner, where no window is."""
+        """Moves the pointer to the output's top left corner, where no window is."""
         self.move(0, 0)
 
     def click(self, button=BTN_LEFT):
         for state in (1, 0):  # pressed, released
             self.client.send(self.pointer, 2, ("u", self.now()), ("u", button), ("u", state))
-            self.client.send(self.pointer, 4)
+            self.client.send(self.pointer, 4)  # frame
             self.client.roundtrip()
+
+    def key(self, name, state):
+        """Presses (state 1) or releases (0) the key of this name (see KEY_CODES)."""
+        check(name in KEY_CODES, f"the virtual keyboard has no key {name!r}")
+        self.client.send(self.keyboard, 1, ("u", self.now()), ("u", KEY_CODES[name]),
+                         ("u", state))
+        self.client.roundtrip()
 
     def key_repeat(self):
         """(rate per second, delay in ms) that the seat sends with its keyboard to every client,
-        which then repeats a held key itself. Asked through a keyboard of this client's own,
-        released once the answer is in; the seat must have a keyboard by then."""
+        which then repeats a held key itself. Asked through a wl_keyboard of this client's own,
+        released once the answer is in."""
         keyboard = self.client.new_object("wl_keyboard")
         self.client.send(self.seat, 1, ("n", keyboard))  # wl_seat.get_keyboard
         self.client.roundtrip()
@@ -216,18 +256,13 @@ def session_members(session_id):
 
 
 class Compositor:
-    """A private sway on its headless backend, with its own runtime folder and a virtual pointer
-    and keyboard that stay for the whole test; ended, with whatever it started, by process id.
-
-    The seat of a headless compositor has no input devices; a keyboard that comes and goes with
-    each wtype run can lose its keys as the seat's keyboard capability comes and goes with it. So
-    one wtype holds a keyboard open from start to end, and the keys come from short wtype runs.
-    """
+    """A private sway on its headless backend, with its own runtime folder and the test's seat
+    (the headless seat has no input devices of its own); ended, with whatever it started, by
+    process id."""
 
     def __init__(self, log_path):
         self.log_path = log_path
         self.process = None
-        self.keeper = None
         self.seat = None
         self.repeat = None
         self.runtime_dir = None
@@ -235,7 +270,7 @@ class Compositor:
         self.swaysock = None
 
     def __enter__(self):
-        for tool in ("sway", "swaymsg", "grim", "wtype", "setpriv"):
+        for tool in ("sway", "swaymsg", "grim", "setpriv"):
             check(shutil.which(tool), f"{tool} is not installed (see tools/deps/wayland.txt)")
         try:
             self.start()
@@ -263,12 +298,8 @@ class Compositor:
                                             stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                             cwd=self.runtime_dir, start_new_session=True)
         self.wait_ready(timeout=10)
-        self.keeper = subprocess.Popen(["wtype", "-s", "600000"], env=self.tool_env(),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       stdin=subprocess.DEVNULL)
-        self.seat = SeatClient(WaylandClient(self.socket_path))
+        self.seat = Seat(WaylandClient(self.socket_path))
         self.seat.park()
-        self.wait_keyboard(timeout=5)
         self.repeat = self.seat.key_repeat()
 
     def wait_ready(self, timeout):
@@ -296,17 +327,9 @@ class Compositor:
               f"the compositor's output is {mode['width']} x {mode['height']} at scale "
               f"{output['scale']}, expected {OUTPUT_SIZE[0]} x {OUTPUT_SIZE[1]} at 1")
 
-    def wait_keyboard(self, timeout):
-        deadline = time.monotonic() + timeout
-        while not any(i["type"] == "keyboard" for i in self.msg("get_inputs")):
-            check(self.keeper.poll() is None, f"wtype exited ({self.keeper.returncode})")
-            check(time.monotonic() < deadline, f"no virtual keyboard within {timeout} s")
-            time.sleep(0.05)
-
     def __exit__(self, *exc):
         if self.seat:
             self.seat.client.close()
-        stop(self.keeper)
         if self.process:
             stop(self.process)
             for pid in session_members(self.process.pid):
@@ -318,7 +341,7 @@ class Compositor:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
     def tool_env(self):
-        """For swaymsg, grim and wtype: the compositor's sockets and nothing else of a display."""
+        """For swaymsg and grim: the compositor's sockets and nothing else of a display."""
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("WAYLAND_", "XDG_", "SWAYSOCK")) and k != "DISPLAY"}
         env.update(WAYLAND_DISPLAY=self.socket_path, SWAYSOCK=self.swaysock,
@@ -408,7 +431,8 @@ class WaylandGame(Program):
 
     def key(self, *names):
         for name in names:
-            run(["wtype", "-k", name], env=self.compositor.tool_env())
+            self.compositor.seat.key(name, 1)
+            self.compositor.seat.key(name, 0)
 
     def hold(self, name):
         """Presses a key and keeps it down past the compositor's key repeat delay, for ten
@@ -416,7 +440,8 @@ class WaylandGame(Program):
         rate, delay = self.compositor.repeat
         check(rate > 0, f"the compositor repeats no keys (rate {rate}, delay {delay} ms)")
         held = delay + 10 * 1000 // rate
-        run(["wtype", "-P", name, "-s", str(held), "-p", name], timeout=10 + held / 1000,
-            env=self.compositor.tool_env())
+        self.compositor.seat.key(name, 1)
+        time.sleep(held / 1000)
+        self.compositor.seat.key(name, 0)
         return held
 
