@@ -1,8 +1,10 @@
 """Drives the real game in a private Xvfb with real X input, and reads its pixels.
 
 Everything here is bounded in time, and everything started is ended by its process id. Only the
-Python standard library is used; the X side goes through Xvfb, xdotool, xwininfo, ImageMagick's
-import and libX11 (through ctypes, for the WM_DELETE_WINDOW message a window manager would send).
+Python standard library is used; the X side goes through Xvfb, xdotool, xwininfo, and libX11 and
+libXtst through ctypes (for photographs of windows, the WM_DELETE_WINDOW message a window manager
+would send, keys held down through XTEST, and the server's auto-repeat rate). ImageMagick's
+convert decodes the picture files to compare with.
 """
 
 import ctypes
@@ -222,8 +224,30 @@ class _XEvent(ctypes.Union):
                 ("pad", ctypes.c_long * 24)]
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
+
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("pad", ctypes.c_char * 256)]
+
+
+# Xlib's own handler ends the process on any X error; a window may vanish while it is being
+# photographed, and the call that met the error then reports the failure itself.
+_ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_IGNORE_ERRORS = _ErrorHandler(lambda display, event: 0)
+
 _CLIENT_MESSAGE, _MAP_NOTIFY = 33, 19
+_Z_PIXMAP, _ALL_PLANES = 2, 0xFFFFFFFF
 _SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+_XKB_USE_CORE_KBD = 0x100
 
 
 class XConnection:
@@ -244,6 +268,27 @@ class XConnection:
         self.lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
         self.lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib.XStringToKeysym.restype = ctypes.c_ulong
+        self.lib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.lib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.lib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.lib.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
+                                                  ctypes.c_uint]
+        self.lib.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                                  ctypes.POINTER(ctypes.c_uint),
+                                                  ctypes.POINTER(ctypes.c_uint)]
+        self.lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                  ctypes.POINTER(_WindowAttributes)]
+        self.lib.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.lib.XSetErrorHandler.restype = ctypes.c_void_p
+        self.lib.XSetErrorHandler.argtypes = [_ErrorHandler]
+        self.lib.XSetErrorHandler(_IGNORE_ERRORS)
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
         self.dpy = self.lib.XOpenDisplay(display.encode())
         check(self.dpy, f"cannot open X display {display}")
         self.root = self.lib.XDefaultRootWindow(self.dpy)
@@ -268,6 +313,58 @@ class XConnection:
         check(self.lib.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event)),
               f"XSendEvent of WM_DELETE_WINDOW to 0x{window:x} failed")
         self.lib.XSync(self.dpy, 0)
+
+    def grab(self, window):
+        """The pixels of a window as the screen shows them, as an Image; None when the window is
+        gone or not on the screen."""
+        attributes = _WindowAttributes()
+        if not self.lib.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+            return None
+        width, height = attributes.width, attributes.height
+        image = self.lib.XGetImage(self.dpy, window, 0, 0, width, height, _ALL_PLANES, _Z_PIXMAP)
+        if not image:
+            return None
+        try:
+            xi = image.contents
+            check(xi.bits_per_pixel == 32 and xi.byte_order == 0 and
+                  (xi.red_mask, xi.green_mask, xi.blue_mask) == (0xFF0000, 0xFF00, 0xFF),
+                  "expected the screen's pixels as 32-bit little-endian BGRX words")
+            raw = ctypes.string_at(xi.data, xi.bytes_per_line * height)
+        finally:
+            self.lib.XDestroyImage(image)
+        rows = b"".join(raw[y * xi.bytes_per_line:y * xi.bytes_per_line + width * 4]
+                        for y in range(height))
+        rgb = bytearray(width * height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = rows[2::4], rows[1::4], rows[0::4]
+        return Image(width, height, bytes(rgb))
+
+    def keycode(self, name):
+        """The keycode of a key named as X names its keysym ("Return", "space", "1", "Down")."""
+        code = self.lib.XKeysymToKeycode(self.dpy, self.lib.XStringToKeysym(name.encode()))
+        check(code, f"no key for the keysym {name}")
+        return code
+
+    def key_event(self, name, down):
+        """A key goes down or comes up as the keyboard sends it (XTEST); the server then
+        repeats a key held down at its own auto-repeat rate."""
+        check(self.xtst.XTestFakeKeyEvent(self.dpy, self.keycode(name), int(down), 0),
+              f"XTEST could not send {name}")
+        self.lib.XSync(self.dpy, 0)
+
+    def set_auto_repeat(self, delay_ms, per_second):
+        """Sets the server's auto-repeat: the first repeat after delay_ms, then per_second."""
+        check(self.lib.XkbSetAutoRepeatRate(self.dpy, _XKB_USE_CORE_KBD, delay_ms,
+                                            round(1000 / per_second)),
+              "the server did not take the auto-repeat rate")
+        self.lib.XSync(self.dpy, 0)
+
+    def auto_repeat(self):
+        """(delay in ms, repeats a second) of the server's auto-repeat."""
+        delay, interval = ctypes.c_uint(), ctypes.c_uint()
+        check(self.lib.XkbGetAutoRepeatRate(self.dpy, _XKB_USE_CORE_KBD, ctypes.byref(delay),
+                                            ctypes.byref(interval)),
+              "the server did not tell its auto-repeat rate")
+        return delay.value, round(1000 / interval.value)
 
     def watch_maps(self):
         """From now on, notes every window mapped on the screen (see mapped_windows)."""
@@ -298,7 +395,7 @@ class XServer:
         self.display = None
 
     def __enter__(self):
-        for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert"):
+        for tool in ("Xvfb", "xdotool", "xwininfo", "convert"):
             check(shutil.which(tool), f"{tool} is not installed (see tools/deps/e2e.txt)")
         read_end, write_end = os.pipe()
         log = open(self.log_path or os.devnull, "wb")
@@ -437,6 +534,12 @@ class Game(Program):
     def __init__(self, program, server, shots_dir, name, scale=None):
         super().__init__(program, shots_dir, name, scale)
         self.server = server
+        self.connection = None  # for photographs, opened on the first
+
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        if self.connection:
+            self.connection.close()
 
     def platform_env(self, env):
         env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb")
@@ -480,21 +583,23 @@ class Game(Program):
         where the window shows only its background. Without a window manager the keyboard
         focus follows the pointer, so it stays in the window; import's pictures do not show it."""
         _, _, width, _ = self.geometry()
-        self.x("mousemove", "--sync", "--window", str(self.window), str(width - 10), "10")
+        self.x("mousemove", "--window", str(self.window), str(width - 10), "10")
 
+    # Moves without --sync: that waits for the pointer to move, for ever when it is there already.
+    # xdotool sends the move and the click on one connection, so the server takes them in order.
     def click(self, rect):
         """Clicks the centre of a rectangle given in design pixels of the client area."""
         x, y, w, h = (round(v * self.scale) for v in rect)
-        self.x("mousemove", "--sync", "--window", str(self.window), str(x + w // 2),
-               str(y + h // 2))
-        self.x("click", "1")
+        self.x("mousemove", "--window", str(self.window), str(x + w // 2), str(y + h // 2),
+               "click", "1")
 
     def key(self, *names):
         for name in names:
             self.x("key", name)
 
     def grab(self, window):
-        blob = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
-                              capture_output=True, timeout=20, env=self.tool_env()).stdout
-        check(blob, f"import could not photograph window {window}")
-        return parse_ppm(blob)
+        if self.connection is None:
+            self.connection = XConnection(self.server.display)
+        image = self.connection.grab(window)
+        check(image, f"could not photograph window {window}")
+        return image
