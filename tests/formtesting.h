@@ -42,7 +42,7 @@ struct Ending {
     }
 };
 
-enum class Dismissal { OkButton, Escape, Enter, CloseButton };
+enum class Dismissal { OkButton, Escape, Enter, CloseButton, MainWindowClosed };
 
 inline void dismiss(QMessageBox* box, Dismissal how) {
     switch (how) {
@@ -57,6 +57,9 @@ inline void dismiss(QMessageBox* box, Dismissal how) {
         break;
     case Dismissal::CloseButton:
         box->close();
+        break;
+    case Dismissal::MainWindowClosed: // the game's window, behind the box
+        box->parentWidget()->window()->close();
         break;
     }
 }

@@ -320,6 +320,7 @@ private slots:
         QTest::newRow("Escape") << Dismissal::Escape;
         QTest::newRow("Enter") << Dismissal::Enter;
         QTest::newRow("closed") << Dismissal::CloseButton;
+        QTest::newRow("main window closed") << Dismissal::MainWindowClosed;
     }
 
     void finalMessageBox() {

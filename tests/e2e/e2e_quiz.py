@@ -12,6 +12,7 @@ import argparse
 import glob
 import os
 import signal
+import subprocess
 import sys
 import time
 
@@ -358,6 +359,43 @@ def case_close_mid_game(session):
                            f"not {status}")
 
 
+def case_close_behind_final_message(session):
+    """Closing the game window while the final message is up ends the program, the message
+    with it, with status 0."""
+    with session.server() as server, session.game(server) as game:
+        check_client_size(game, CLIENT_SIZE)
+        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
+                       f"the start button inside {CMD_START}")
+        image = start_game(game)
+        for number in range(1, 11):
+            image = answer(game, number, None, "keys", image)
+        wait_final_message(game)
+        x = XConnection(server.display)
+        try:
+            x.send_delete_window(game.window)
+        finally:
+            x.close()
+        status = game.wait_exit(EXIT_WITHIN)
+        check(status == 0, f"closing the game window behind the final message should end the "
+                           f"program with status 0, not {status}")
+
+
+def case_no_display(session):
+    """Started with no display to open its window on, the program says so in one line on
+    standard error and exits with status 1."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+    try:
+        done = subprocess.run([session.program], env=env, capture_output=True, text=True,
+                              timeout=20, stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program was still running 20 s after it started without a display")
+    said = done.stderr.splitlines()
+    check(done.returncode == 1 and len(said) == 1 and "no display" in said[0] and not done.stdout,
+          f"without a display the program should say so in one line and exit with status 1; "
+          f"it exited with {done.returncode}, saying {done.stderr!r} and {done.stdout!r}")
+
+
 # --- Scaling --------------------------------------------------------------------------------------
 
 # Features whose outline must scale with the window: each is the box around everything drawn
@@ -531,7 +569,9 @@ def case_wayland_game(session):
 
 
 CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
-         "close_mid_game": case_close_mid_game, "scale_2x": case_scale_2x,
+         "close_mid_game": case_close_mid_game,
+         "close_behind_final_message": case_close_behind_final_message,
+         "no_display": case_no_display, "scale_2x": case_scale_2x,
          "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game}
 
 
