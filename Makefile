@@ -1,7 +1,7 @@
 # The two commands a new machine needs: `make run` plays the game, `make test` runs every test.
 # Both install what is missing first (Debian 12, as root).
 
-.PHONY: all deps build display run test test-default test-asan format format-check install pictures clean
+.PHONY: all deps build display run test test-default test-asan format format-check install package pictures clean
 
 all: build
 
@@ -43,6 +43,12 @@ format:
 
 install: build
 	@cmake --install build/default
+
+# The Debian package, from the default build: build/default/package/quarvel-quiz_<version>_<arch>.deb
+package: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target quarvel-quiz packaged_docs
+	@cpack --config build/default/CPackConfig.cmake
 
 pictures: deps
 	@cmake --preset default >/dev/null

@@ -1,0 +1,49 @@
+# The Debian package of the game, made by CPack's DEB generator from this build folder:
+#   cpack --config <build>/CPackConfig.cmake   (what `make package` runs)
+# writes <build>/package/quarvel-quiz_<version>_<architecture>.deb, and works only inside
+# <build>/package. It holds what `cmake --install` installs, under /usr, with the program stripped
+# and the package's lintian overrides.
+set(QUIZ_PACKAGE_MAINTAINER "The Quarvel Math Quiz developers <quarvel-quiz@example.org>"
+    CACHE STRING "Maintainer field of the Debian package: name <e-mail address>")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Everything that `cmake --install` installs, and the files only the package carries (component
+# deb: its lintian overrides).
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};deb;/")
+# In the staging folder, the directories' modes are set and the program is stripped as Debian's
+# tools would do it.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/finish-deb.cmake)
+set(CPACK_QUIZ_STRIP ${CMAKE_STRIP})
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUIZ_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The libraries the program links come from dpkg-shlibdeps; the window's fonts ("MS Sans Serif"
+# and "Times New Roman") resolve to Liberation Sans and Serif, which no library pulls in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# No Homepage field: the game has no public web page yet (QUIZ_PUBLIC_URL is a placeholder).
+# The synopsis, then the extended description (CPack indents its lines).
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "quiz of ten questions about mathematics and its history")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[A quiz game for one player in a single window: ten multiple-choice questions
+about mathematics and its history, from handshakes and birthdays to the seven
+bridges of a river town and the fractals of the twentieth century, three of
+them with a picture.
+
+Pick one of four answers and press the answer button; the window says whether
+you were right, keeps the score and moves on to the next question. After the
+tenth answer a message gives the final score. The game plays with the mouse or
+the keyboard alone, works with a screen reader, and keeps nothing between
+games.]=])
+
+include(CPack)
