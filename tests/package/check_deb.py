@@ -1,0 +1,209 @@
+"""Checks of the Debian package that `make package` builds from this build folder.
+
+    check_deb.py --deb PATH --version VERSION control
+    check_deb.py --deb PATH --version VERSION files
+    check_deb.py --deb PATH --version VERSION lintian --scratch DIR
+    check_deb.py --deb PATH --version VERSION unpack DIR
+
+control: the fields of the control file. files: exactly the expected files, owned by root, with
+Debian's modes, and the versions that the changelog and the metainfo carry. lintian: no error
+and no warning, and none of its hardening notes. unpack: the package unpacked with dpkg -x into
+DIR (emptied first), for the end-to-end test to play the program it carries.
+"""
+
+import argparse
+import gzip
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+import xml.etree.ElementTree as ElementTree
+
+DIR = "dir"
+EXECUTABLE, DATA = 0o755, 0o644
+# Every path in the package's data, without the leading "./", and what it must be.
+EXPECTED_FILES = {
+    "usr": DIR,
+    "usr/bin": DIR,
+    "usr/bin/quarvel-quiz": EXECUTABLE,
+    "usr/share": DIR,
+    "usr/share/applications": DIR,
+    "usr/share/applications/org.quarvel.quiz.desktop": DATA,
+    "usr/share/doc": DIR,
+    "usr/share/doc/quarvel-quiz": DIR,
+    "usr/share/doc/quarvel-quiz/changelog.gz": DATA,
+    "usr/share/doc/quarvel-quiz/copyright": DATA,
+    "usr/share/lintian": DIR,
+    "usr/share/lintian/overrides": DIR,
+    "usr/share/lintian/overrides/quarvel-quiz": DATA,
+    "usr/share/man": DIR,
+    "usr/share/man/man6": DIR,
+    "usr/share/man/man6/quarvel-quiz.6.gz": DATA,
+    "usr/share/metainfo": DIR,
+    "usr/share/metainfo/org.quarvel.quiz.metainfo.xml": DATA,
+}
+# Libraries the program links, whose packages dpkg-shlibdeps must have put into Depends.
+LINKED_LIBRARY_PACKAGES = {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libstdc++6"}
+
+
+class Problems:
+    """Collects what is wrong, so that one run names every fault rather than the first."""
+
+    def __init__(self):
+        self.found = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.found.append(message)
+
+
+def command(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True, timeout=120).stdout
+
+
+def relation_names(field):
+    """Package names in a relationship field: "a (>= 1), b | c" gives ["a", "b", "c"]."""
+    return [re.split(r"[\s(:]", alternative.strip(), maxsplit=1)[0]
+            for relation in field.split(",") if relation.strip()
+            for alternative in relation.split("|")]
+
+
+def check_control(args, problems):
+    fields = {}
+    for line in command("dpkg-deb", "-f", args.deb).splitlines():
+        if line and not line[0].isspace():
+            name, _, value = line.partition(":")
+            fields[name] = value.strip()
+        elif line:
+            fields[name] += "\n" + line
+    architecture = command("dpkg", "--print-architecture").strip()
+    for name, want in (("Package", "quarvel-quiz"), ("Version", args.version), ("Section", "games"),
+                       ("Priority", "optional"), ("Architecture", architecture)):
+        problems.check(fields.get(name) == want, f"{name}: {fields.get(name)!r}, expected {want!r}")
+
+    depends = relation_names(fields.get("Depends", ""))
+    problems.check("fonts-liberation2" in depends, f"Depends lacks fonts-liberation2: {depends}")
+    missing = LINKED_LIBRARY_PACKAGES - set(depends)
+    problems.check(not missing, f"Depends lacks the linked libraries' packages {sorted(missing)} "
+                                f"(dpkg-shlibdeps): {depends}")
+    development = [name for name in depends if name.endswith("-dev")]
+    problems.check(not development, f"Depends names development packages: {development}")
+    recommends = relation_names(fields.get("Recommends", ""))
+    problems.check("qt6-wayland" in recommends, f"Recommends lacks qt6-wayland: {recommends}")
+
+    synopsis, _, extended = fields.get("Description", "").partition("\n")
+    problems.check(synopsis and len(extended.splitlines()) >= 3,
+                   f"Description needs a synopsis and an extended description: "
+                   f"{fields.get('Description')!r}")
+    problems.check(re.fullmatch(r".+ <[^@\s]+@[^@\s]+>", fields.get("Maintainer", "")),
+                   f"Maintainer is not 'name <address>': {fields.get('Maintainer')!r}")
+
+
+def data_members(deb):
+    tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True, capture_output=True,
+                         timeout=120).stdout
+    with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
+        members = archive.getmembers()
+        contents = {m.name.removeprefix("./"): archive.extractfile(m).read()
+                    for m in members if m.isfile()}
+    return members, contents
+
+
+def check_files(args, problems):
+    members, contents = data_members(args.deb)
+    found = {}
+    for member in members:
+        path = member.name.removeprefix("./").rstrip("/")
+        if path in ("", "."):
+            continue
+        found[path] = member
+        problems.check((member.uid, member.gid, member.uname, member.gname) == (0, 0, "root", "root"),
+                       f"{path} is owned by {member.uname}:{member.gname} "
+                       f"({member.uid}:{member.gid}), expected root:root")
+    unexpected = sorted(set(found) - set(EXPECTED_FILES))
+    missing = sorted(set(EXPECTED_FILES) - set(found))
+    problems.check(not unexpected, f"files not expected in the package: {unexpected}")
+    problems.check(not missing, f"files missing from the package: {missing}")
+    for path, want in EXPECTED_FILES.items():
+        member = found.get(path)
+        if member is None:
+            continue
+        if want == DIR:
+            problems.check(member.isdir() and member.mode == 0o755,
+                           f"{path}: expected a directory with mode 755, found "
+                           f"{'a directory' if member.isdir() else 'no directory'}, "
+                           f"mode {member.mode:o}")
+        else:
+            problems.check(member.isfile() and member.mode == want,
+                           f"{path}: expected a regular file with mode {want:o}, found mode "
+                           f"{member.mode:o}")
+
+    # The package's version is also the newest in its changelog and in the metainfo's releases.
+    changelog = contents.get("usr/share/doc/quarvel-quiz/changelog.gz")
+    if changelog is not None:
+        first = gzip.decompress(changelog).decode().partition("\n")[0]
+        problems.check(first.startswith(f"quarvel-quiz ({args.version}) "),
+                       f"the changelog's newest entry is {first!r}, expected version {args.version}")
+    metainfo = contents.get("usr/share/metainfo/org.quarvel.quiz.metainfo.xml")
+    if metainfo is not None:
+        release = ElementTree.fromstring(metainfo).find("releases/release")
+        newest = None if release is None else release.get("version")
+        problems.check(newest == args.version,
+                       f"the metainfo's newest release is {newest!r}, expected {args.version}")
+
+
+def check_lintian(args, problems):
+    # Lintian unpacks into TMPDIR: a scratch folder of the build, not the system's /tmp.
+    shutil.rmtree(args.scratch, ignore_errors=True)
+    os.makedirs(args.scratch)
+    done = subprocess.run(["lintian", "--display-info", "--fail-on", "error,warning", args.deb],
+                          capture_output=True, text=True, timeout=240,
+                          env={**os.environ, "TMPDIR": args.scratch})
+    shutil.rmtree(args.scratch, ignore_errors=True)
+    print(done.stdout, end="")
+    tags = done.stdout.splitlines()
+    problems.check(done.returncode == 0, f"lintian failed ({done.returncode}): {done.stderr.strip()}")
+    errors = [line for line in tags if line.startswith(("E:", "W:"))]
+    problems.check(not errors, f"lintian reports errors or warnings: {errors}")
+    # Notes of missing hardening mean the program was built without Debian's flags.
+    hardening = [line for line in tags if "hardening-" in line]
+    problems.check(not hardening, f"lintian misses hardening: {hardening}")
+
+
+def unpack(args, problems):
+    shutil.rmtree(args.into, ignore_errors=True)
+    command("dpkg", "-x", args.deb, args.into)
+    program = os.path.join(args.into, "usr/bin/quarvel-quiz")
+    problems.check(os.access(program, os.X_OK), f"no executable {program} in the unpacked package")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--deb", required=True)
+    parser.add_argument("--version", required=True)
+    checks = parser.add_subparsers(dest="check", required=True)
+    checks.add_parser("control")
+    checks.add_parser("files")
+    checks.add_parser("lintian").add_argument("--scratch", required=True)
+    checks.add_parser("unpack").add_argument("into")
+    args = parser.parse_args()
+
+    problems = Problems()
+    if not os.path.isfile(args.deb):
+        problems.check(False, f"no package at {args.deb}")
+    else:
+        {"control": check_control, "files": check_files, "lintian": check_lintian,
+         "unpack": unpack}[args.check](args, problems)
+    for problem in problems.found:
+        print(f"FAIL {args.check}: {problem}", file=sys.stderr)
+    if not problems.found:
+        print(f"PASS {args.check}: {args.deb}")
+    return 1 if problems.found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
