@@ -27,10 +27,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUIZ_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the program links come from dpkg-shlibdeps; the window's fonts ("MS Sans Serif"
-# and "Times New Roman") resolve to Liberation Sans and Serif, which no library pulls in.
+# The libraries the program links come from dpkg-shlibdeps. No library pulls in the fonts: the
+# window's "MS Sans Serif" and "Times New Roman" resolve to Liberation Sans and Serif, and the final
+# message is set in the toolkit's default "Sans Serif", DejaVu Sans; without fonts-dejavu-core the
+# system's configuration gives Liberation Mono for it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 # No Homepage field: the game has no public web page yet (QUIZ_PUBLIC_URL is a placeholder).
 # The synopsis, then the extended description (CPack indents its lines).

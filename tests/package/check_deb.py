@@ -85,7 +85,8 @@ def check_control(args, problems):
         problems.check(fields.get(name) == want, f"{name}: {fields.get(name)!r}, expected {want!r}")
 
     depends = relation_names(fields.get("Depends", ""))
-    problems.check("fonts-liberation2" in depends, f"Depends lacks fonts-liberation2: {depends}")
+    for fonts in ("fonts-liberation2", "fonts-dejavu-core"):
+        problems.check(fonts in depends, f"Depends lacks {fonts}: {depends}")
     missing = LINKED_LIBRARY_PACKAGES - set(depends)
     problems.check(not missing, f"Depends lacks the linked libraries' packages {sorted(missing)} "
                                 f"(dpkg-shlibdeps): {depends}")
