@@ -11,7 +11,11 @@ those of single answer clicks with their repaints (counters zeroed just before t
 once the program is idle again), and to check that no picture is decoded before question 3 asks
 for one. Wall-clock figures on a shared machine are noisy: compare medians and ratios of one run.
 
-    bench/run.py BUILD_DIR [--runs N] [--no-timing] [--no-callgrind] [--keep-profiles DIR] [--shots DIR]
+    bench/run.py [BUILD_DIR] [--program PATH] [--reference PATH] [--watcher PATH] [--runs N]
+                 [--no-timing] [--no-callgrind] [--keep-profiles DIR] [--shots DIR]
+
+--program, --reference and --watcher take the programs from elsewhere than BUILD_DIR, so that
+one build can be measured beside another: an older build of the game as --reference, say.
 
 --shots DIR only photographs the game (start state, question 3, final message) into DIR and
 exits; compare two such folders pixel for pixel with `compare -metric AE`.
@@ -318,7 +322,11 @@ def shots(quiz, env, folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("build", help="the CMake build folder")
+    parser.add_argument("build", nargs="?", help="the CMake build folder")
+    parser.add_argument("--program", help="the game (default: BUILD/ui/quarvel-quiz)")
+    parser.add_argument("--reference", help="what the game is compared with (default: the bare "
+                        "window BUILD/bench/bench_reference)")
+    parser.add_argument("--watcher", help="default: BUILD/bench/bench_paintwatch")
     parser.add_argument("--runs", type=int, default=21)
     parser.add_argument("--no-callgrind", action="store_true")
     parser.add_argument("--no-timing", action="store_true")
@@ -328,12 +336,20 @@ def main():
     args = parser.parse_args()
     if args.runs < 2:
         parser.error("--runs needs at least 2 starts of each program")
-    quiz = os.path.join(args.build, "ui", "quarvel-quiz")
-    reference = os.path.join(args.build, "bench", "bench_reference")
-    watcher = os.path.join(args.build, "bench", "bench_paintwatch")
+    paths = {}
+    for key, parts in (("program", ("ui", "quarvel-quiz")),
+                       ("reference", ("bench", "bench_reference")),
+                       ("watcher", ("bench", "bench_paintwatch"))):
+        if getattr(args, key):
+            paths[key] = getattr(args, key)
+        elif args.build:
+            paths[key] = os.path.join(args.build, *parts)
+        else:
+            parser.error(f"give a build folder or --{key}")
+    quiz, reference, watcher = paths["program"], paths["reference"], paths["watcher"]
     for path in (quiz, reference, watcher):
         if not os.access(path, os.X_OK):
-            die(f"{path} is not built (cmake --build {args.build} --target quarvel-quiz "
+            die(f"{path} is not built (cmake --build {args.build or 'BUILD'} --target quarvel-quiz "
                 "bench_reference bench_paintwatch)")
     # Orphans left by a program's own helpers come back to us and are reaped here.
     try:
@@ -352,6 +368,7 @@ def main():
         print(f"quarvel-quiz start-up benchmark, {datetime.date.today()}, {os.cpu_count()} cores "
               f"(nproc {run(['nproc'], env).strip()}), Xvfb {xvfb.display} at 96 dpi, "
               f"session bus: {bus}")
+        print(f"  program {quiz}, reference {reference}")
         if not args.no_timing:
             timing(args, env, quiz, reference, watcher)
         if not args.no_callgrind:
