@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Start-up benchmark of quarvel-quiz against a bare reference window.
+"""Start-up and answer-click benchmark of quarvel-quiz against a bare reference window.
 
 Both programs run on a private Xvfb (96 dpi, no window manager), alternately, and the watcher
 reports for each start: the time from exec to the window being mapped, the time from exec to its
@@ -11,11 +11,20 @@ those of single answer clicks with their repaints (counters zeroed just before t
 once the program is idle again), and to check that no picture is decoded before question 3 asks
 for one. Wall-clock figures on a shared machine are noisy: compare medians and ratios of one run.
 
-    bench/run.py [BUILD_DIR] [--program PATH] [--reference PATH] [--watcher PATH] [--runs N]
-                 [--no-timing] [--no-callgrind] [--keep-profiles DIR] [--shots DIR]
+Between the two, the watcher plays whole games with real clicks through the X server's XTEST
+extension and times each answer click: from the release of the answer button to the first damage
+of the window (the button's own released look) and to the last rectangle of the repaint that shows
+the next question. Answers 1 to 9 of each game are counted (the 10th opens the final message box);
+the first option is picked before every odd-numbered answer, so that answers are right and wrong.
+Games run at rest and beside two CPU-bound busy loops, alternately.
 
---program, --reference and --watcher take the programs from elsewhere than BUILD_DIR, so that
-one build can be measured beside another: an older build of the game as --reference, say.
+    bench/run.py [BUILD_DIR] [--program PATH] [--reference PATH] [--watcher PATH] [--runs N]
+                 [--games N] [--no-timing] [--no-clicks] [--clicks-only] [--no-callgrind]
+                 [--keep-profiles DIR] [--shots DIR]
+
+--program, --reference and --watcher take the programs from elsewhere than BUILD_DIR. A reference
+named quarvel-quiz is another build of the game (an older one, say): its answer clicks are then
+timed beside the program's, and every ratio compares the two builds.
 
 --shots DIR only photographs the game (start state, question 3, final message) into DIR and
 exits; compare two such folders pixel for pixel with `compare -metric AE`.
@@ -41,6 +50,17 @@ CMD_START = (144 + 409 // 2, 40 + 57 // 2)
 CMD_GUESS = (464 + 193 // 2, 352 + 33 // 2)
 OPT0 = (458 + 233 // 2, 128 + 30 // 2)
 NEUTRAL = (700, 496)  # an empty corner: the pointer rests there for photographs
+# The question label: every answer redraws it.
+QUESTION_BOX = (40, 24, 633, 97)
+ANSWERS_PER_GAME = 9
+BUSY_LOOPS = 2
+# A CPU-bound process that ends itself after the seconds it is given.
+BUSY_LOOP = """
+import sys, time
+end = time.monotonic() + float(sys.argv[1])
+while time.monotonic() < end:
+    pass
+"""
 
 
 def die(message):
@@ -131,6 +151,77 @@ def timing(args, env, quiz, reference, watcher):
         fr = f"{r[1]:.1f} [{r[0]:.1f}-{r[2]:.1f}] {unit}"
         print(f"  {label:30} {fq:>26} {fr:>26} {ratio:6.2f}")
     return rows
+
+
+class BusyLoops:
+    """Busy loops beside the game, for the length of a `with` block; ended by their PIDs."""
+
+    def __init__(self, count, seconds):
+        self.procs = []
+        for _ in range(count):
+            self.procs.append(subprocess.Popen([sys.executable, "-c", BUSY_LOOP, str(seconds)]))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for proc in self.procs:
+            os.kill(proc.pid, signal.SIGKILL)
+            proc.wait()
+
+
+def play_once(watcher, program, env):
+    """One game of answer clicks: (release to first damage, release to repainted frame) each."""
+    out = run([watcher, "--settle", "0", "--timeout", "10000", "--answers", str(ANSWERS_PER_GAME),
+               "--start-at", "%d,%d" % CMD_START, "--answer-at", "%d,%d" % CMD_GUESS,
+               "--option-at", "%d,%d" % OPT0, "--question-box", "%d,%d,%d,%d" % QUESTION_BOX,
+               "--", program], env, timeout=60)
+    answers = []
+    for line in out.splitlines():
+        if line.startswith("answer="):
+            fields = dict(item.split("=") for item in line.split())
+            answers.append((float(fields["first_ms"]), float(fields["frame_ms"])))
+    if len(answers) != ANSWERS_PER_GAME:
+        die(f"{program}: {len(answers)} answers timed instead of {ANSWERS_PER_GAME}")
+    return answers
+
+
+def p95(values):
+    return statistics.quantiles(values, n=20, method="inclusive")[18]
+
+
+def clicks(args, env, programs, watcher):
+    """Answer clicks to repainted frames, at rest and beside busy loops, games alternating."""
+    conditions = ("at rest", f"{BUSY_LOOPS} busy loops")
+    samples = {(c, name): [] for c in conditions for name in programs}
+    for _ in range(args.games):
+        for condition in conditions:
+            for name, program in programs.items():
+                if condition == "at rest":
+                    samples[(condition, name)] += play_once(watcher, program, env)
+                else:
+                    # A game takes some ten seconds; should this script die, the loops end
+                    # themselves.
+                    with BusyLoops(BUSY_LOOPS, 90):
+                        samples[(condition, name)] += play_once(watcher, program, env)
+    count = args.games * ANSWERS_PER_GAME
+    print(f"\nAnswer clicks, answers 1-{ANSWERS_PER_GAME} of {args.games} games, {count} clicks "
+          "per figure, games alternating (median / 95th percentile):")
+    ratio = f" {'ratio':>6}" if len(programs) > 1 else ""
+    print(f"  {'figure':48}" + "".join(f" {name:>22}" for name in programs) + ratio)
+    for condition in conditions:
+        for index, label in enumerate(("release to first damage (button)",
+                                       "release to repainted frame")):
+            cells = ""
+            medians = []
+            for name in programs:
+                values = [s[index] for s in samples[(condition, name)]]
+                medians.append(statistics.median(values))
+                cells += f" {f'{medians[-1]:.1f} / {p95(values):.1f} ms':>22}"
+            if len(medians) > 1:
+                cells += f" {medians[0] / medians[1]:6.2f}"
+            print(f"  {condition + ', ' + label:48}{cells}")
+    return samples
 
 
 def callgrind_total(path):
@@ -325,17 +416,28 @@ def main():
     parser.add_argument("build", nargs="?", help="the CMake build folder")
     parser.add_argument("--program", help="the game (default: BUILD/ui/quarvel-quiz)")
     parser.add_argument("--reference", help="what the game is compared with (default: the bare "
-                        "window BUILD/bench/bench_reference)")
+                        "window BUILD/bench/bench_reference); one named quarvel-quiz is another "
+                        "build of the game, and its answer clicks are timed too")
     parser.add_argument("--watcher", help="default: BUILD/bench/bench_paintwatch")
     parser.add_argument("--runs", type=int, default=21)
+    parser.add_argument("--games", type=int, default=3,
+                        help=f"games per condition for the answer clicks, {ANSWERS_PER_GAME} "
+                        "clicks each (default %(default)s)")
     parser.add_argument("--no-callgrind", action="store_true")
     parser.add_argument("--no-timing", action="store_true")
+    parser.add_argument("--no-clicks", action="store_true")
+    parser.add_argument("--clicks-only", action="store_true",
+                        help="only the answer clicks: no start-up timing, no callgrind")
     parser.add_argument("--shots", metavar="DIR")
     parser.add_argument("--keep-profiles", metavar="DIR",
                         help="keep callgrind's files in DIR (callgrind_annotate reads them)")
     args = parser.parse_args()
     if args.runs < 2:
         parser.error("--runs needs at least 2 starts of each program")
+    if args.games < 1:
+        parser.error("--games needs at least 1 game")
+    if args.clicks_only:
+        args.no_timing = args.no_callgrind = True
     paths = {}
     for key, parts in (("program", ("ui", "quarvel-quiz")),
                        ("reference", ("bench", "bench_reference")),
@@ -371,6 +473,11 @@ def main():
         print(f"  program {quiz}, reference {reference}")
         if not args.no_timing:
             timing(args, env, quiz, reference, watcher)
+        if not args.no_clicks:
+            games = {"quarvel-quiz": quiz}
+            if os.path.basename(reference) == "quarvel-quiz":
+                games["reference"] = reference
+            clicks(args, env, games, watcher)
         if not args.no_callgrind:
             instructions(quiz, reference, env, args.keep_profiles)
     finally:
