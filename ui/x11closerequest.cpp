@@ -49,7 +49,8 @@ public:
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (window != modal && window->handle() && window->winId() == request->window) {
                 // From the event loop, not from within the toolkit's handling of this event.
-                QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    window, [window] { window->close(); }, Qt::QueuedConnection);
                 return true;
             }
         }
