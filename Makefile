@@ -1,7 +1,11 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The two commands a new machine needs: `make run` plays the game, `make test` runs every test.
 # Both install what is missing first (Debian 12, as root).
 
-.PHONY: all deps build display run test test-default test-asan format format-check install package pictures clean
+.PHONY: all deps build display run test test-default test-asan format format-check licence-check install package pictures clean
 
 all: build
 
@@ -22,7 +26,7 @@ display:
 	    exit 1; \
 	fi
 
-test: deps format-check test-default test-asan
+test: deps format-check licence-check test-default test-asan
 
 test-default:
 	@cmake --preset default >/dev/null
@@ -34,6 +38,11 @@ test-asan:
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# Every file says under which licence it stands (the REUSE convention: SPDX headers, .reuse/dep5).
+licence-check:
+	@report=$$(reuse lint) || { echo "$$report" >&2; exit 1; }; \
+	    echo "licences: every file has its copyright and licence"
 
 format-check:
 	@tools/check-format.sh

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starts a program on the X display in DISPLAY and reports when its first top-level window is
 // mapped and when that window first shows something other than one flat colour, both in
 // milliseconds from just before the program's exec, the CPU time the program had used by then,

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardstick for the game's start-up: the least a Qt Widgets program with a window of the
 // game's size can do, one plain widget holding one label.
 

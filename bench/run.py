@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Start-up and answer-click benchmark of quarvel-quiz against a bare reference window.
 
 Both programs run on a private Xvfb (96 dpi, no window manager), alternately, and the watcher

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Run by CPack on the package's staging folder after the install and before the .deb is made, to
 # do what Debian's own tools do to a package's files:
 # - directories get mode 755 whatever the umask of whoever makes the package (dh_fixperms);

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package of the game, made by CPack's DEB generator from this build folder:
 #   cpack --config <build>/CPackConfig.cmake   (what `make package` runs)
 # writes <build>/package/quarvel-quiz_<version>_<architecture>.deb, and works only inside

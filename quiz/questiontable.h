@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The ten questions of the quiz: always the same, always in this order.
 //
 // Every text is shown exactly as it stands here; some full stops are followed by two spaces and

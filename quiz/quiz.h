@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The quiz: one game of ten questions, judged and scored, then the final message and the end.
 //
 // Map of the program

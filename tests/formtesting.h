@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the window tests share: the controls found by name, a stand-in for the end of a game, and
 // the ways a player dismisses the final message.
 #pragma once

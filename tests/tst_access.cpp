@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game without a mouse: keyboard play, and what a screen reader is told.
 #include "formtesting.h"
 #include "quiz/questiontable.h"

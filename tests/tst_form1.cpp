@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The quiz window as a player meets it, on the offscreen platform at 96 dpi.
 #include "formtesting.h"
 #include "quiz/questiontable.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Checks the committed illustration files byte by byte: the game embeds them
 // as they are, so their container formats must be exactly what we ship.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The quiz rules against a window stand-in that records every operation in order.
 #include "quiz/quiz.h"
 

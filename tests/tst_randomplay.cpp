@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Random play: thousands of random event sequences against the real window. After every event the
 // window must show what a small model of the game predicts. The model is written here from the
 // rules of the game; it takes only the texts and right answers from the question table. Where the

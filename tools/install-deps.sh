@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian 12 packages listed in tools/deps/*.txt (one a line, # for comments) that are
 # missing. Run as root, or as a user with sudo; does nothing when everything is present.
 set -euo pipefail

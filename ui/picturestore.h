@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "quiz/questiontable.h"

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What a screen reader gets from the running game over the accessibility bus.
 
 Starts a private D-Bus session (the accessibility bus is activated from it as on a desktop) on

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Keys held down in a real X server, on a busy machine: a held key acts once.
 
     e2e_heldkeys.py --program PATH --shots DIR {default,fast} [--no-load] [--box-games N]

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """End-to-end tests of quarvel-quiz: the real program in a real X server, driven by real X input.
 
     e2e_quiz.py --program PATH --assets DIR --shots DIR CASE

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Drives the real game natively on Wayland, in a private headless compositor, and reads its pixels.
 
 The compositor is sway on its headless backend with software rendering; its windows are found

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Drives the real game in a private Xvfb with real X input, and reads its pixels.
 
 Everything here is bounded in time, and everything started is ended by its process id. Only the

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Checks of the Debian package that `make package` builds from this build folder.
 
     check_deb.py --deb PATH --version VERSION control

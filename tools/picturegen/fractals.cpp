@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "fractals.h"
 
 #include <algorithm>

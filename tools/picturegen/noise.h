@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Small deterministic random sources for the picture generator.
 //
 // Everything here is seeded from constants, so the pictures come out the same
