@@ -4,7 +4,8 @@
 
 """Keys held down in a real X server, on a busy machine: a held key acts once.
 
-    e2e_heldkeys.py --program PATH --shots DIR {default,fast} [--no-load] [--box-games N]
+    e2e_heldkeys.py --program PATH --shots DIR {default,fast} [--no-load] [--holds N]
+                    [--box-games N]
 
 The X server repeats a key that is held down, at its own rate: `default` is the server's usual
 660 ms delay then 25 repeats a second, `fast` is 150 ms then 60 a second. Every key goes down and
@@ -22,8 +23,6 @@ screen shows. The counts are printed per key; the test fails if any hold went wr
 """
 
 import argparse
-import glob
-import os
 import signal
 import subprocess
 import sys
@@ -33,7 +32,7 @@ from e2e_quiz import CMD_START, LBL_CORRECT, LBL_TOP, OPTIONS, Session, start_bu
 from xdriver import BOX_CAPTION, Failure, XConnection, check
 
 RATES = {"default": (660, 25), "fast": (150, 60)}
-# Long enough past the delay for a dozen or more repeats at either rate.
+# Well past the delay: some 8 repeats at the default rate, 20 at the fast one.
 HOLD_SECONDS = {"default": 1.0, "fast": 0.5}
 LOAD_SECONDS = 600  # the busy processes end by themselves after this, whatever happens here
 SETTLE_SECONDS = 8  # the longest a window may take to settle after a key, also under load
@@ -55,7 +54,7 @@ def selected(image):
 
 
 class Screen:
-    """Reads the game's state off its window: which question, which option, the score line."""
+    """Tells which question the window shows, from how each one looked in a game of taps."""
 
     def __init__(self, questions):
         self.questions = questions  # lblTop's pixels for questions 1 to 10

@@ -283,6 +283,12 @@ def play(session, game, choices, ways, look=None):
     return image
 
 
+def check_ends(game, how):
+    """The program ends with status 0, soon after `how`."""
+    status = game.wait_exit(EXIT_WITHIN)
+    check(status == 0, f"{how} should end the program with status 0, not {status}")
+
+
 def wait_final_message(game):
     box = game.find_window(BOX_CAPTION, timeout=5)
     # It belongs to the game's window and shows over it.
@@ -312,9 +318,7 @@ def case_mouse_game(session):
         play(session, game, choices, "mouse")
         wait_final_message(game)
         game.key("Return")
-        status = game.wait_exit(EXIT_WITHIN)
-        check(status == 0, f"Enter on the final message should end the program with status 0, "
-                           f"not {status}")
+        check_ends(game, "Enter on the final message")
 
 
 def case_keyboard_game(session):
@@ -325,15 +329,8 @@ def case_keyboard_game(session):
     choices[6] = (RIGHT_ANSWERS[6] + 2) % 4
     with session.server() as server, session.game(server) as game:
         play(session, game, choices, "keys")
-        box = wait_final_message(game)
-        x = XConnection(server.display)
-        try:
-            x.send_delete_window(box)
-        finally:
-            x.close()
-        status = game.wait_exit(EXIT_WITHIN)
-        check(status == 0, f"closing the final message should end the program with status 0, "
-                           f"not {status}")
+        game.request_close(wait_final_message(game))
+        check_ends(game, "closing the final message")
 
 
 def case_close_mid_game(session):
@@ -374,14 +371,8 @@ def case_close_behind_final_message(session):
         for number in range(1, 11):
             image = answer(game, number, None, "keys", image)
         wait_final_message(game)
-        x = XConnection(server.display)
-        try:
-            x.send_delete_window(game.window)
-        finally:
-            x.close()
-        status = game.wait_exit(EXIT_WITHIN)
-        check(status == 0, f"closing the game window behind the final message should end the "
-                           f"program with status 0, not {status}")
+        game.request_close()
+        check_ends(game, "closing the game window behind the final message")
 
 
 def case_no_display(session):
@@ -567,9 +558,7 @@ def case_wayland_game(session):
         play(session, game, WAYLAND_CHOICES, WAYLAND_WAYS, compare)
         wait_final_message(game)
         game.key("Return")
-        status = game.wait_exit(EXIT_WITHIN)
-        check(status == 0, f"Enter on the final message should end the program with status 0, "
-                           f"not {status}")
+        check_ends(game, "Enter on the final message")
 
 
 CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,

@@ -538,7 +538,7 @@ class Game(Program):
     def __init__(self, program, server, shots_dir, name, scale=None):
         super().__init__(program, shots_dir, name, scale)
         self.server = server
-        self.connection = None  # for photographs, opened on the first
+        self.connection = None  # for photographs and close requests, opened on the first
 
     def __exit__(self, *exc):
         super().__exit__(*exc)
@@ -601,9 +601,16 @@ class Game(Program):
         for name in names:
             self.x("key", name)
 
-    def grab(self, window):
+    def own_connection(self):
         if self.connection is None:
             self.connection = XConnection(self.server.display)
-        image = self.connection.grab(window)
+        return self.connection
+
+    def grab(self, window):
+        image = self.own_connection().grab(window)
         check(image, f"could not photograph window {window}")
         return image
+
+    def request_close(self, window=None):
+        """What a window manager sends when the player presses a window's close button."""
+        self.own_connection().send_delete_window(window or self.window)
