@@ -11,7 +11,8 @@
 //   ui/     Form1 owns a QuizFlow, builds the controls, implements QuizWindow and forwards its
 //           Load and the two button clicks to InitQuiz, StartQuiz and JudgeAnswer. PictureStore
 //           decodes the built-in pictures on first request. main.cpp binds the real message box
-//           and the real end of the program.
+//           and the real end of the program, and installs the mends of the toolkit's X11
+//           platform (x11autorepeat.cpp, x11closerequest.cpp).
 //
 // A typical event: the answer button is pressed while question 4 is on display. JudgeAnswer reads
 // whether option intAnswer is selected, scores it, writes "correct" or "incorrect", hides the

@@ -9,7 +9,9 @@
 
 namespace ui {
 
-// Swallows auto-repeated keys on the objects it watches: a key held down acts once.
+// Swallows auto-repeated keys on the objects it watches: a key held down acts once. It relies on
+// the toolkit marking repeats, which it does reliably on Wayland; on X11 the repeats are dropped
+// before the toolkit sees them (x11autorepeat.cpp).
 class KeyRepeatFilter final : public QObject {
 public:
     using QObject::QObject;

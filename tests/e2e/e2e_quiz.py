@@ -183,6 +183,14 @@ def start_game(game):
                           f"{CMD_START}")
 
 
+def started(game):
+    """Waits for the window at its size with the start button, starts; the shot of question 1."""
+    check_client_size(game, CLIENT_SIZE)
+    game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
+                   f"the start button inside {CMD_START}")
+    return start_game(game)
+
+
 def answer(game, number, choice, way, before):
     """Answers question `number` with option `choice` (None: no option) and waits for the next.
 
@@ -336,10 +344,7 @@ def case_keyboard_game(session):
 def case_close_mid_game(session):
     """Closing the game window during question 5 ends the program at once, without a message."""
     with session.server() as server, session.game(server) as game:
-        check_client_size(game, CLIENT_SIZE)
-        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                       f"the start button inside {CMD_START}")
-        image = start_game(game)
+        image = started(game)
         for number in range(1, 5):
             image = answer(game, number, RIGHT_ANSWERS[number - 1],
                            "keys" if number % 2 == 0 else "mouse", image)
@@ -364,10 +369,7 @@ def case_close_behind_final_message(session):
     """Closing the game window while the final message is up ends the program, the message
     with it, with status 0."""
     with session.server() as server, session.game(server) as game:
-        check_client_size(game, CLIENT_SIZE)
-        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                       f"the start button inside {CMD_START}")
-        image = start_game(game)
+        image = started(game)
         for number in range(1, 11):
             image = answer(game, number, None, "keys", image)
         wait_final_message(game)
