@@ -4,6 +4,8 @@
 
 #include "x11autorepeat.h"
 
+#include "heldkeys.h"
+
 #include <QGuiApplication>
 
 #if QT_CONFIG(xcb)
@@ -51,7 +53,7 @@ public:
     X11AutoRepeatFilter(xcb_connection_t* connection, QObject* parent)
         : QObject(parent)
         , connection_(connection)
-        , detectable_(askForDetectableAutoRepeat(connection)) {
+        , keys_(askForDetectableAutoRepeat(connection)) {
         readHeldKeys();
     }
 
@@ -62,15 +64,11 @@ public:
         switch (event->response_type & ~0x80) {
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
-            const bool repeat =
-                detectable_ ? held_[press->detail] : lastRelease_[press->detail] == press->time;
-            held_[press->detail] = true;
-            return repeat; // a repeat never reaches the toolkit
+            return keys_.press(press->detail, press->time); // a repeat never reaches the toolkit
         }
         case XCB_KEY_RELEASE: {
             const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event);
-            held_[release->detail] = false;
-            lastRelease_[release->detail] = release->time;
+            keys_.release(release->detail, release->time);
             return false;
         }
         case XCB_FOCUS_IN:
@@ -87,15 +85,15 @@ private:
         auto* keymap = xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
         if (!keymap)
             return;
-        for (std::size_t code = 0; code < held_.size(); ++code)
-            held_[code] = keymap->keys[code / 8] & (1u << (code % 8));
+        std::bitset<256> down;
+        for (std::size_t code = 0; code < down.size(); ++code)
+            down[code] = keymap->keys[code / 8] & (1u << (code % 8));
         std::free(keymap);
+        keys_.setDown(down);
     }
 
     xcb_connection_t* connection_;
-    bool detectable_;
-    std::bitset<256> held_; // by keycode
-    std::array<std::optional<xcb_timestamp_t>, 256> lastRelease_;
+    HeldKeys keys_;
 };
 
 } // namespace
