@@ -68,6 +68,14 @@ inline void dismiss(QMessageBox* box, Dismissal how) {
     }
 }
 
+// The message box on screen, modal or not; nullptr while there is none.
+inline QMessageBox* shownMessageBox() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 // Runs `act` on the message box as soon as one is up. Call it before the event that brings the
 // box: the box runs its own event loop, which then delivers the check. After five seconds without
 // a box it gives up and `act` never runs, so the caller's own checks fail.
@@ -75,7 +83,7 @@ inline void whenBoxShows(std::function<void(QMessageBox&)> act) {
     auto* poll = new QTimer;
     const QDeadlineTimer deadline(5000);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act = std::move(act)] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = shownMessageBox();
         if (!box && !deadline.hasExpired())
             return;
         poll->stop();

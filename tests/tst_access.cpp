@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 #include <QTest>
 
 namespace {
@@ -38,6 +39,19 @@ void key(Qt::Key key, bool autoRepeat = false, const QString& text = {}) {
 void digit(int digit, bool autoRepeat = false) {
     key(Qt::Key(Qt::Key_0 + digit), autoRepeat, QString::number(digit));
 }
+
+// Counts the firings of a window's shortcuts (digits, Enter): none may fire while a modal box is
+// up, whatever they would do then.
+struct ShortcutWitness {
+    int fired = 0;
+
+    explicit ShortcutWitness(const QWidget& window) {
+        for (QShortcut* shortcut : window.findChildren<QShortcut*>()) {
+            QObject::connect(shortcut, &QShortcut::activated, [this] { ++fired; });
+            QObject::connect(shortcut, &QShortcut::activatedAmbiguously, [this] { ++fired; });
+        }
+    }
+};
 
 struct Shown : Ending {
     Form1 form{hooks()};
@@ -115,6 +129,8 @@ private slots:
     }
 
     // Keys while the final message is up reach the box only, and a held Enter does not close it.
+    // A player who brings the game's window forward and types there reaches none of its keys:
+    // none of its shortcuts fires, whatever it would do after the last answer.
     void keysDuringTheFinalMessageActOnTheBox() {
         int ends = 0;
         Form1 form(ui::GameEnd{ui::showFinalMessageBox, [&] { ++ends; }});
@@ -125,22 +141,34 @@ private slots:
         for (int n = 1; n < quiz::kQuestionCount; ++n)
             key(Qt::Key_Return);
 
+        ShortcutWitness witness(form);
         bool stayedUp = false;
+        int firedBehind = -1;
         QString scoreBehind;
         whenBoxShows([&](QMessageBox& shown) {
             QPointer<QWidget> box = &shown;
             QApplication::setActiveWindow(box);
             if (!QTest::qWaitForWindowActive(box))
                 return;
+            witness.fired = 0;
             key(Qt::Key_Return, true);
             digit(1, true);
             digit(1);
+            QApplication::setActiveWindow(&form);
+            if (QTest::qWaitForWindowActive(&form))
+                digit(4);
             stayedUp = box && box->isVisible();
+            firedBehind = witness.fired;
             scoreBehind = labelText(form, "lblCorrect");
-            key(Qt::Key_Escape);
+            if (!box)
+                return;
+            QApplication::setActiveWindow(box);
+            if (QTest::qWaitForWindowActive(box))
+                key(Qt::Key_Escape);
         });
         key(Qt::Key_Return);
         QVERIFY(stayedUp);
+        QCOMPARE(firedBehind, 0);
         QCOMPARE(scoreBehind, QStringLiteral("0 / 10"));
         QVERIFY(!option(form, 0)->isChecked());
         QCOMPARE(ends, 1);
@@ -178,11 +206,39 @@ private slots:
         QCOMPARE(accessibleText(child(form, QStringLiteral("cmdGuess")), QAccessible::Description),
                  QStringLiteral("incorrect. Score 1 / 2"));
 
-        key(Qt::Key_Return); // on to question 3 and its picture, described without its name
+        key(Qt::Key_Return); // on to question 3 and its picture
         auto* img = child<QLabel>(form, QStringLiteral("img"));
         QCOMPARE(accessibleText(img, QAccessible::Name), QStringLiteral("Picture"));
         QVERIFY(
             accessibleText(img, QAccessible::Description).contains(QLatin1String("seven bridges")));
+    }
+
+    // Each picture is described, and the description does not give the answer away: it names no
+    // word of the right option (articles and the like aside).
+    void picturesAreDescribedWithoutTheirAnswers() {
+        Shown shown;
+        QVERIFY(shown.open());
+        const Form1& form = shown.form;
+        auto* img = child<QLabel>(form, QStringLiteral("img"));
+        QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        int described = 0;
+        for (const quiz::Question& q : quiz::QuestionTable) {
+            if (q.picture) {
+                const QString description = accessibleText(img, QAccessible::Description);
+                QVERIFY2(!description.isEmpty(), qPrintable(QString::number(q.number)));
+                const std::string_view right = q.options[std::size_t(q.answer)];
+                const QString answer = QString::fromLatin1(right.data(), qsizetype(right.size()));
+                for (const QString& word : answer.split(QLatin1Char(' ')))
+                    if (word.size() >= 4)
+                        QVERIFY2(!description.contains(word, Qt::CaseInsensitive),
+                                 qPrintable(QStringLiteral("question %1: \"%2\" names %3")
+                                                .arg(q.number)
+                                                .arg(description, word)));
+                ++described;
+            }
+            key(Qt::Key_Return);
+        }
+        QCOMPARE(described, 3);
     }
 };
 

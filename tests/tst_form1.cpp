@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyleOptionButton>
 #include <QTest>
 
@@ -262,17 +264,27 @@ private slots:
         QVERIFY(!cmdStart->isVisible());
     }
 
-    // Each picture is decoded on its first request only and handed over as it is, never copied.
+    // One picture per identifier, decoded on its first request and handed over as it is at every
+    // later one: not copied, and not decoded again, also after the toolkit has emptied its own
+    // cache of loaded pictures. A picture's cache key names its pixel data.
     void pictureStoreDecodesOnFirstRequestOnly() {
         ui::PictureStore store;
         using quiz::PictureId;
-        for (PictureId id : {PictureId::pic1, PictureId::pic2, PictureId::pic3})
+        const PictureId ids[] = {PictureId::pic1, PictureId::pic2, PictureId::pic3};
+        for (PictureId id : ids)
             QVERIFY(!store.decoded(id));
-        const QPixmap& first = store.picture(PictureId::pic2);
-        QVERIFY(!first.isNull());
-        QCOMPARE(&store.picture(PictureId::pic2), &first);
-        QCOMPARE(store.decoded(PictureId::pic2), &first);
+        const qint64 pic2 = store.picture(PictureId::pic2).cacheKey();
+        QVERIFY(!store.picture(PictureId::pic2).isNull());
         QVERIFY(!store.decoded(PictureId::pic1) && !store.decoded(PictureId::pic3));
+
+        QPixmapCache::clear();
+        QSet<qint64> keys;
+        for (PictureId id : ids) {
+            keys << store.picture(id).cacheKey();
+            QCOMPARE(store.decoded(id)->cacheKey(), store.picture(id).cacheKey());
+        }
+        QCOMPARE(store.picture(PictureId::pic2).cacheKey(), pic2);
+        QCOMPARE(keys.size(), 3);
     }
 
     void answerBeforeTheStartIsIgnored() {
