@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tarfile
+import tempfile
 import xml.etree.ElementTree as ElementTree
 
 DIR = "dir"
@@ -49,8 +50,9 @@ EXPECTED_FILES = {
     "usr/share/metainfo": DIR,
     "usr/share/metainfo/org.quarvel.quiz.metainfo.xml": DATA,
 }
-# Libraries the program links, whose packages dpkg-shlibdeps must have put into Depends.
-LINKED_LIBRARY_PACKAGES = {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libstdc++6"}
+# What Depends holds beside the packages of the libraries the program links: the fonts the window
+# and the final message are set in.
+FONT_PACKAGES = ("fonts-liberation2", "fonts-dejavu-core")
 
 
 class Problems:
@@ -66,6 +68,31 @@ class Problems:
 
 def command(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True, timeout=120).stdout
+
+
+def relations(field):
+    """The relations of a relationship field, each with its spaces made single."""
+    return [" ".join(relation.split()) for relation in field.split(",") if relation.strip()]
+
+
+def computed_depends(deb):
+    """The relations dpkg-shlibdeps computes for the program the package carries, from the
+    libraries it links and the system's shlibs files: what the package build should have put
+    into Depends, on this Debian release."""
+    with tempfile.TemporaryDirectory(prefix="quiz-shlibdeps-") as scratch:
+        # Laid out as in a Debian source package's build tree.
+        root = os.path.join(scratch, "debian", "quarvel-quiz")
+        os.makedirs(os.path.join(root, "DEBIAN"))
+        command("dpkg-deb", "-x", deb, root)
+        with open(os.path.join(scratch, "debian", "control"), "w") as f:
+            f.write("Source: quarvel-quiz\n\nPackage: quarvel-quiz\nArchitecture: any\n")
+        out = subprocess.run(["dpkg-shlibdeps", "-O", "debian/quarvel-quiz/usr/bin/quarvel-quiz"],
+                             cwd=scratch, check=True, capture_output=True, text=True,
+                             timeout=120).stdout
+    name, _, value = out.strip().partition("=")
+    if name != "shlibs:Depends" or not value:
+        raise RuntimeError(f"dpkg-shlibdeps gave no dependencies: {out!r}")
+    return relations(value)
 
 
 def relation_names(field):
@@ -88,14 +115,13 @@ def check_control(args, problems):
                        ("Priority", "optional"), ("Architecture", architecture)):
         problems.check(fields.get(name) == want, f"{name}: {fields.get(name)!r}, expected {want!r}")
 
-    depends = relation_names(fields.get("Depends", ""))
-    for fonts in ("fonts-liberation2", "fonts-dejavu-core"):
-        problems.check(fonts in depends, f"Depends lacks {fonts}: {depends}")
-    missing = LINKED_LIBRARY_PACKAGES - set(depends)
-    problems.check(not missing, f"Depends lacks the linked libraries' packages {sorted(missing)} "
-                                f"(dpkg-shlibdeps): {depends}")
-    development = [name for name in depends if name.endswith("-dev")]
-    problems.check(not development, f"Depends names development packages: {development}")
+    # Exactly the linked libraries' packages as dpkg-shlibdeps names them on this release, and
+    # the fonts.
+    depends = set(relations(fields.get("Depends", "")))
+    expected = set(computed_depends(args.deb)) | set(FONT_PACKAGES)
+    problems.check(depends == expected,
+                   f"Depends should be what dpkg-shlibdeps computes and the fonts; it lacks "
+                   f"{sorted(expected - depends)} and has beyond them {sorted(depends - expected)}")
     recommends = relation_names(fields.get("Recommends", ""))
     problems.check("qt6-wayland" in recommends, f"Recommends lacks qt6-wayland: {recommends}")
 
