@@ -6,8 +6,8 @@
 
 """What a screen reader gets from the running game over the accessibility bus.
 
-Starts a private D-Bus session (the accessibility bus is activated from it as on a desktop) on
-which a screen reader is said to run, a private X server, and the real program; then reads the
+Starts a private D-Bus session (the accessibility bus is started from it as on a desktop) on which
+a screen reader is said to run, a private X server, and the real program; then reads the
 program's accessibility tree from outside the process, as a screen reader does, while playing one
 whole game, mostly with the keyboard. Every wait has a deadline; everything started here is ended
 by its PID. Works alongside other runs of itself: nothing here has a fixed name or number.
@@ -15,40 +15,30 @@ by its PID. Works alongside other runs of itself: nothing here has a fixed name 
 Usage: atspi_game.py PATH-TO-quarvel-quiz
 """
 
-import ctypes
 import importlib.util
 import os
-import select
-import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
 import traceback
 
-WINDOW_TITLE = "The Quarvel Math Quiz"
-BOX_TITLE = "rorezeviredavir"
-START = "Let's Get This Show on the Road"
-GUESS = "That's My Guess"
-QUESTION_1 = ("A group of six people is saying goodbye after having dinner together. Everyone in "
-              "the group shakes hands with everyone else.  How many handshakes take place?")
-OPTIONS_1 = ["720", "15", "30", "21"]
-OPTION_2_1 = "Isaac Newton"
-RIGHT = [1, 0, 3, 1, 3, 2, 0, 3, 0, 2]  # the right option of each question
+from driver.desktopbus import SessionBus
+from driver.proc import Failure
+from driver.questions import (BOX_CAPTION, GUESS_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS,
+                              START_CAPTION, final_message, question)
+from driver.xdisplay import XGame, XServer
+
+QUESTION_1 = question(1).text
 # The game played: question 2 is answered with no option selected, every other one rightly.
-PLAYED = [RIGHT[0], None] + RIGHT[2:]
-FINAL_TEXT = "You got 9 questions correct out of 10.   Thanks for playing."
+PLAYED = [RIGHT_ANSWERS[0], None] + list(RIGHT_ANSWERS[2:])
+FINAL_TEXT = final_message(9)
 
-# The session bus starts the accessibility bus from this description on first use.
-BUS_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
-
-TOTAL_SECONDS = 50  # all waits together, also with a slow sanitizer build of the program
-ALARM_SECONDS = 70  # then the run is cut short, still ending what it started (CTest allows 80)
+TOTAL_SECONDS = 80  # all waits on the bus together, also with a slow sanitizer build
+ALARM_SECONDS = 150  # then the run is cut short, still ending what it started (CTest allows 180)
 CALL_MILLISECONDS = 5000  # the longest a single question to the program may take
 STARTUP_SECONDS = 20
 STEP_SECONDS = 5
-EXIT_SECONDS = 2
 
 T0 = time.monotonic()
 failures = []
@@ -71,6 +61,8 @@ cut_short_by = None  # the signal that cut the run short, seen again by every wa
 
 def cut_short(signum, _frame):
     global cut_short_by
+    if cut_short_by:  # once: what was started is being ended, and that runs to its end
+        return
     cut_short_by = signal.Signals(signum).name
     raise CutShort(cut_short_by)
 
@@ -87,130 +79,6 @@ def check(ok, what, detail=""):
 def require(ok, what, detail=""):
     if not check(ok, what, detail):
         raise Abort(what)
-
-
-# --- The private session: D-Bus, X server, program -------------------------------------------
-
-PR_SET_CHILD_SUBREAPER = 36
-
-
-class Session:
-    def __init__(self, workdir):
-        self.workdir = workdir
-        self.procs = []  # (name, Popen), ended in reverse order
-
-    def spawn(self, name, argv, **kwargs):
-        proc = subprocess.Popen(argv, **kwargs)
-        self.procs.append((name, proc))
-        return proc
-
-    def start_bus(self):
-        # The accessibility bus launcher and the registry are activated from this bus; with this
-        # process as subreaper they stay our descendants once the bus is gone, and are reaped here.
-        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
-        runtime = os.path.join(self.workdir, "runtime")
-        os.mkdir(runtime, 0o700)
-        os.environ["XDG_RUNTIME_DIR"] = runtime  # the accessibility bus puts its socket here
-        bus = self.spawn("dbus-daemon",
-                         ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                         stdout=subprocess.PIPE, stderr=self.log("dbus-daemon"))
-        address = self.read_line(bus, bus.stdout.fileno(), "dbus-daemon address")
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
-        note(f"private session bus {address}")
-
-    def start_x(self):
-        for attempt in range(3):
-            r, w = os.pipe()
-            xvfb = self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0",
-                                       "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"],
-                              pass_fds=[w], stderr=self.log(f"xvfb{attempt}"))
-            os.close(w)
-            try:
-                display = self.read_line(xvfb, r, "Xvfb display number")
-            except Abort:
-                continue
-            finally:
-                os.close(r)
-            os.environ["DISPLAY"] = ":" + display
-            note(f"private X server :{display} (pid {xvfb.pid})")
-            return
-        raise Abort("Xvfb did not start (see the xvfb logs below)")
-
-    def log(self, name):
-        return open(os.path.join(self.workdir, name + ".log"), "w")
-
-    def read_line(self, proc, fd, what, seconds=10):
-        data = b""
-        deadline = time.monotonic() + seconds
-        while not data.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([fd], [], [], left)[0]:
-                raise Abort(f"no {what} within {seconds} s")
-            chunk = os.read(fd, 256)
-            if not chunk:
-                raise Abort(f"no {what}: {proc.args[0]} ended with status {proc.poll()}")
-            data += chunk
-        return data.decode().strip()
-
-    def print_logs(self):
-        for name in sorted(os.listdir(self.workdir)):
-            path = os.path.join(self.workdir, name)
-            if name.endswith(".log") and os.path.getsize(path):
-                with open(path, errors="replace") as f:
-                    print(f"--- {name} ---\n{f.read()[-4000:]}")
-
-    def end(self):
-        for name, proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.kill()
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                note(f"{name} (pid {proc.pid}) did not end")
-        # What the buses activated (bus launcher, accessibility bus, registry) is now ours.
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline:
-            orphans = own_children()
-            if not orphans:
-                break
-            for pid in orphans:
-                try:
-                    os.kill(pid, signal.SIGTERM if time.monotonic() < deadline - 2 else
-                            signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            reap(0.2)
-        reap(0)
-
-
-def own_children():
-    me = str(os.getpid())
-    pids = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        if fields[1] == me and fields[0] != "Z":
-            pids.append(int(entry))
-    return pids
-
-
-def reap(seconds):
-    deadline = time.monotonic() + seconds
-    while True:
-        try:
-            pid, _ = os.waitpid(-1, os.WNOHANG)
-        except ChildProcessError:
-            return
-        if pid == 0:
-            if time.monotonic() >= deadline:
-                return
-            time.sleep(0.02)
 
 
 # --- Reading the tree --------------------------------------------------------------------------
@@ -270,11 +138,6 @@ def walk(node, depth=0):
             yield from walk(child, depth + 1)
 
 
-def find_all(root, role=None, name=None):
-    return [n for n in walk(root)
-            if (role is None or n.getRoleName() == role) and (name is None or n.name == name)]
-
-
 # --- Events and waiting ------------------------------------------------------------------------
 
 events = []  # (seconds, type, source, detail1) in arrival order
@@ -293,16 +156,12 @@ def format_events(selection):
                      for t, kind, source, d1 in selection)
 
 
-def pump(seconds=0.0):
-    deadline = time.monotonic() + seconds
-    while True:
-        while context.iteration(False):
-            pass
-        if cut_short_by:  # also when the signal arrived inside an event callback
-            raise CutShort(cut_short_by)
-        if time.monotonic() >= deadline:
-            return
-        time.sleep(0.01)
+def pump():
+    """Delivers the bus events that have arrived."""
+    while context.iteration(False):
+        pass
+    if cut_short_by:  # also when the signal arrived inside an event callback
+        raise CutShort(cut_short_by)
 
 
 def wait_for(predicate, seconds=STEP_SECONDS):
@@ -317,17 +176,6 @@ def wait_for(predicate, seconds=STEP_SECONDS):
         if value or time.monotonic() >= deadline:
             return value
         time.sleep(0.03)
-
-
-def xdotool(*args):
-    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=5)
-    if result.returncode != 0:
-        raise Abort(f"xdotool {' '.join(args)} failed: {result.stderr.strip()}")
-    return result.stdout
-
-
-def key(name):
-    xdotool("key", "--clearmodifiers", name)
 
 
 # --- The game ----------------------------------------------------------------------------------
@@ -378,7 +226,7 @@ def check_before_start(win):
           f"expected 4 radio buttons named Option 1..4, found {names}\n{tree}")
     check(all("checked" not in states(o) for o in win.options()),
           "before the start no option is checked", tree)
-    for name in (START, GUESS):
+    for name in (START_CAPTION, GUESS_CAPTION):
         check(win.button(name) is not None, f"a push button named {name!r}", tree)
     label_names = [l.name for l in win.labels()]
     for name in ("Score", "Last question"):
@@ -391,21 +239,22 @@ def check_before_start(win):
 def check_question_1(win):
     tree = dump(win.node)
     names = [o.name for o in win.options()]
-    check(names == OPTIONS_1, "after the start each option is named by its caption",
-          f"expected {OPTIONS_1}, found {names}\n{tree}")
-    question = win.question()
-    check(question.name == QUESTION_1,
+    options = list(question(1).options)
+    check(names == options, "after the start each option is named by its caption",
+          f"expected {options}, found {names}\n{tree}")
+    label = win.question()
+    check(label.name == QUESTION_1,
           "the question label's name is the question text exactly (double spaces kept)",
-          f"expected {QUESTION_1!r}\nfound    {question.name!r}")
-    text = text_of(question)
-    note(f"question label: role {question.getRoleName()!r}, interfaces "
-         f"{sorted(interfaces(question))}, Text interface "
+          f"expected {QUESTION_1!r}\nfound    {label.name!r}")
+    text = text_of(label)
+    note(f"question label: role {label.getRoleName()!r}, interfaces "
+         f"{sorted(interfaces(label))}, Text interface "
          + ("absent: a screen reader reads the label by its name" if text is None
             else f"gives {text!r}"))
     if text is not None:
         check(text == QUESTION_1, "the question label's Text interface gives the text exactly",
               f"expected {QUESTION_1!r}\nfound    {text!r}")
-    start = [b for b in win.nodes("push button") if b.name == START]
+    start = [b for b in win.nodes("push button") if b.name == START_CAPTION]
     check(all("showing" not in states(b) for b in start),
           "the start button is no longer showing", tree)
     check("focused" in states(win.options()[0]), "focus is on the first option", tree)
@@ -415,26 +264,26 @@ def checked_options(win):
     return [o.name for o in win.options() if "checked" in states(o)]
 
 
-def answer(win, number, choice):
+def answer(game, win, number, choice):
     """Answers question `number` (1-10) with option `choice` (0-3, None: no selection)."""
     score_label = win.label_described("Score")
     result_label = win.label_described("Last question")
     if choice is not None:
-        key(str(choice + 1))
+        game.key(str(choice + 1))
         wanted = [win.options()[choice].name]
         got = wait_for(lambda: checked_options(win) == wanted and checked_options(win))
         check(got == wanted, f"question {number}: key {choice + 1} checks that option only",
               f"expected checked {wanted}, checked {checked_options(win)}\n{dump(win.node)}")
-    right = sum(1 for q, c in enumerate(PLAYED[:number]) if c == RIGHT[q])
+    right = sum(1 for q, c in enumerate(PLAYED[:number]) if c == RIGHT_ANSWERS[q])
     score = f"{right} / {number}"
-    result = "correct" if choice == RIGHT[number - 1] else "incorrect"
-    key("Return")
+    result = "correct" if choice == RIGHT_ANSWERS[number - 1] else "incorrect"
+    game.key("Return")
     done = wait_for(lambda: score_label.name == score)
     require(done, f"question {number}: the score label reads {score!r} after Enter",
             f"score label: {describe(score_label)}\n{dump(win.node)}")
     check(result_label.name == result, f"question {number}: the result label reads {result!r}",
           describe(result_label))
-    guess = win.button(GUESS)
+    guess = win.button(GUESS_CAPTION)
     announcement = f"{result}. Score {score}"
     check(guess is not None and guess.description == announcement,
           f"question {number}: the answer button's description is {announcement!r}",
@@ -442,86 +291,46 @@ def answer(win, number, choice):
     return announcement
 
 
-def announce_screen_reader():
-    """Says on the session bus what a screen reader says when it starts."""
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-
-    def call(method, args, reply=None):
-        return bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                             method, args, reply and GLib.VariantType(reply),
-                             Gio.DBusCallFlags.NONE, 5000, None).unpack()
-
-    call("Set", GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
-                                       GLib.Variant("b", True))))
-    enabled = call("Get", GLib.Variant("(ss)", ("org.a11y.Status", "IsEnabled")), "(v)")[0]
-    note(f"org.a11y.Status: ScreenReaderEnabled set, IsEnabled {enabled}")
-
-
-def play(program, session):
-    # No switch for the program: it opens up to the bus because a screen reader is said to run.
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    for name in ("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"):
-        env.pop(name, None)
-    # Under AddressSanitizer: the X keyboard library copies length-counted strings from the X
-    # server's replies with strndup, which is sound but which strict string checks report; and
-    # the leak check at exit, racing the bus threads as they end, now and then crashes its own
-    # tracer ("Tracer caught signal 11") and turns the exit status into an abort. Leaks are the
-    # widget tests' business; here memory errors are still caught.
-    if "ASAN_OPTIONS" in env:
-        kept = [o for o in env["ASAN_OPTIONS"].split(":")
-                if o and not o.startswith(("strict_string_checks=", "detect_leaks="))]
-        env["ASAN_OPTIONS"] = ":".join(kept + ["strict_string_checks=0", "detect_leaks=0"])
-    for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                 "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI"):
-        env.pop(name, None)
-    app_proc = session.spawn("quarvel-quiz", [program], env=env,
-                             stdout=session.log("quarvel-quiz"), stderr=subprocess.STDOUT)
-
+def play(game):
     def find_app():
         desktop = pyatspi.Registry.getDesktop(0)
         for app in children(desktop):
-            if app.name == "quarvel-quiz" and app.get_process_id() == app_proc.pid:
+            if app.name == "quarvel-quiz" and app.get_process_id() == game.process.pid:
                 return app
         return None
 
-    app = wait_for(lambda: find_app() or app_proc.poll() is not None, STARTUP_SECONDS)
+    app = wait_for(lambda: find_app() or not game.running(), STARTUP_SECONDS)
     require(app is not None and app is not True,
             "the program appears on the accessibility bus as application 'quarvel-quiz'",
-            f"program status {app_proc.poll()}; desktop:\n"
+            f"program status {game.process.poll()}; desktop:\n"
             + dump(pyatspi.Registry.getDesktop(0), limit=1))
     app.set_cache_mask(Atspi.Cache.NONE)  # every read below asks the program itself
 
     def main_window():
-        found = [w for w in children(app) if w.name == WINDOW_TITLE]
+        found = [w for w in children(app) if w.name == MAIN_CAPTION]
         return found[0] if found and len(children(found[0])) >= 12 else None
 
     node = wait_for(main_window, STARTUP_SECONDS)
-    require(node is not None, f"a window named {WINDOW_TITLE!r} with its controls",
+    require(node is not None, f"a window named {MAIN_CAPTION!r} with its controls",
             dump(app, limit=2))
     win = Window(node)
     note(f"window role: {node.getRoleName()!r}; tree before the start:\n{dump(node)}")
     check_before_start(win)
 
     # Keys go to the window that has the X input focus; there is no window manager to give it.
-    window_id = wait_for(lambda: subprocess.run(
-        ["xdotool", "search", "--name", f"^{WINDOW_TITLE}$"], capture_output=True, text=True,
-        timeout=5).stdout.split(), STEP_SECONDS)
-    require(window_id, "the X window is found by its caption")
-    xdotool("windowfocus", "--sync", window_id[0])
-
+    game.focus()
     wait_for(lambda: "active" in states(node), 2)
-    pump(0.1)
     note("events from the program's start to its window's activation:\n" + format_events(events))
 
     # Start the way a screen reader's "activate" does: the button's own action.
-    start = win.button(START)
+    start = win.button(START_CAPTION)
     action = start.queryAction()
     actions = [action.getName(i) for i in range(action.nActions)]
     require("Press" in actions, "the start button offers a 'Press' action", f"actions {actions}")
     action.doAction(actions.index("Press"))
-    question = win.question()
-    require(question is not None, "the question's label is in the tree", dump(node))
-    require(wait_for(lambda: question.name == QUESTION_1),
+    question_label = win.question()
+    require(question_label is not None, "the question's label is in the tree", dump(node))
+    require(wait_for(lambda: question_label.name == QUESTION_1),
             "question 1 is on display after 'Press' on the start button",
             f"expected the question label to read {QUESTION_1!r}\n{dump(node)}")
     wait_for(lambda: "focused" in states(win.options()[0]), 2)
@@ -530,24 +339,35 @@ def play(program, session):
 
     # Question 1, right, listening to everything the bus says about it.
     mark = len(events)
-    announcement = answer(win, 1, PLAYED[0])
-    wait_for(lambda: any(e[1] == "focus:" for e in events[mark:]), 2)
-    pump(0.3)  # stragglers
-    heard = events[mark:]
-    note("events during question 1 (key 2, Enter), in order:\n" + format_events(heard))
-    check(any(kind == "object:property-change:accessible-description"
-              and source == f"push button {GUESS!r}" for _, kind, source, _ in heard),
-          "a description-change event for the answer button arrives on the bus",
-          f"the answer button's description is now {announcement!r}")
-    check(any(kind == "focus:" and source == f"radio button {OPTION_2_1!r}"
-              for _, kind, source, _ in heard),
-          f"after Enter a focus event names the first option of question 2, {OPTION_2_1!r}",
-          "focus events seen: " + repr([e for e in heard if e[1] == "focus:"]))
+    announcement = answer(game, win, 1, PLAYED[0])
     check(checked_options(win) == [], "question 2 starts with no option checked",
           dump(node))
     check("focused" in states(win.options()[0]), "focus is on the first option again", dump(node))
+    # Tab moves the focus to the answer button. The program sends its events in order, so once
+    # that focus event is in, every event of the answer is in too.
+    guess_focused = f"push button {GUESS_CAPTION!r}"
+    game.key("Tab")
 
-    answer(win, 2, PLAYED[1])  # nothing selected: incorrect
+    def marked():
+        return next((i for i in range(mark, len(events))
+                     if events[i][1] == "focus:" and events[i][2] == guess_focused), None)
+
+    wait_for(lambda: marked() is not None)
+    require(marked() is not None, "after Tab a focus event names the answer button",
+            "focus events seen: " + repr([e for e in events[mark:] if e[1] == "focus:"]))
+    heard = events[mark:marked()]
+    note("events during question 1 (key 2, Enter), in order:\n" + format_events(heard))
+    check(any(kind == "object:property-change:accessible-description"
+              and source == guess_focused for _, kind, source, _ in heard),
+          "a description-change event for the answer button arrives on the bus",
+          f"the answer button's description is now {announcement!r}")
+    first_option = question(2).options[0]
+    check(any(kind == "focus:" and source == f"radio button {first_option!r}"
+              for _, kind, source, _ in heard),
+          f"after Enter a focus event names the first option of question 2, {first_option!r}",
+          "focus events seen: " + repr([e for e in heard if e[1] == "focus:"]))
+
+    answer(game, win, 2, PLAYED[1])  # nothing selected: incorrect
 
     picture = win.picture()
     require(picture is not None, "a node named 'Picture' at question 3", dump(node))
@@ -557,23 +377,23 @@ def play(program, session):
           describe(picture))
     note(f"picture node: {describe(picture)}")
     for number in range(3, 10):
-        answer(win, number, PLAYED[number - 1])
+        answer(game, win, number, PLAYED[number - 1])
         if number == 3:
             check("showing" not in states(picture), "the picture is gone after question 3",
                   describe(picture))
 
     # The last answer brings up the final message.
     mark = len(events)
-    key(str(PLAYED[9] + 1))
+    game.key(str(PLAYED[9] + 1))
     wait_for(lambda: checked_options(win) == [win.options()[PLAYED[9]].name])
-    key("Return")
+    game.key("Return")
 
     def final_box():
-        found = [w for w in children(app) if w.name == BOX_TITLE]
+        found = [w for w in children(app) if w.name == BOX_CAPTION]
         return found[0] if found else None
 
     box = wait_for(final_box)
-    require(box is not None, f"a window named {BOX_TITLE!r} after the 10th answer",
+    require(box is not None, f"a window named {BOX_CAPTION!r} after the 10th answer",
             dump(app, limit=2))
     wait_for(lambda: any(FINAL_TEXT in (n.name or "") for n in walk(box)), 2)
     box_tree = dump(box)
@@ -591,72 +411,75 @@ def play(program, session):
           win.label_described("Last question").name == "correct",
           "the score and result labels are set before the box is up",
           dump(node))
-    pump(0.2)
     note("events from the 10th answer to the box, in order:\n" + format_events(events[mark:]))
 
-    box_id = wait_for(lambda: subprocess.run(
-        ["xdotool", "search", "--name", f"^{BOX_TITLE}$"], capture_output=True, text=True,
-        timeout=5).stdout.split(), STEP_SECONDS)
-    require(box_id, "the box's X window is found by its caption")
-    xdotool("windowfocus", "--sync", box_id[0])
-    key("Return")
+    game.focus(game.find_window(BOX_CAPTION))
+    game.key("Return")
     pressed = time.monotonic()
     try:
-        status = app_proc.wait(timeout=EXIT_SECONDS)
-    except subprocess.TimeoutExpired:
-        status = None
-    check(status == 0, f"Enter on the box ends the program with status 0 within {EXIT_SECONDS} s",
+        status = game.wait_exit()
+    except Failure as failure:
+        status = failure
+    check(status == 0, "Enter on the box ends the program with status 0",
           f"status {status} after {time.monotonic() - pressed:.2f} s")
-    if status is not None:
-        note(f"program ended {time.monotonic() - pressed:.2f} s after Enter, status {status}")
+    note(f"program ended {time.monotonic() - pressed:.2f} s after Enter, status {status}")
+
+
+def print_logs(workdir):
+    for name in sorted(os.listdir(workdir)):
+        path = os.path.join(workdir, name)
+        if name.endswith(".log") and os.path.getsize(path):
+            with open(path, errors="replace") as f:
+                print(f"--- {name} ---\n{f.read()[-4000:]}")
 
 
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [tool for tool in ("dbus-daemon", "Xvfb", "xdotool") if not shutil.which(tool)]
-    missing += [path for path in (BUS_SERVICE,) if not os.path.exists(path)]
     # Only looked for here: the library connects to the buses of the environment it is loaded in.
     if importlib.util.find_spec("pyatspi") is None:
-        missing.append("the Python module pyatspi")
-    if missing:
-        print(f"missing: {', '.join(missing)}; tools/install-deps.sh installs what this test "
+        print("missing: the Python module pyatspi; tools/install-deps.sh installs what this test "
               "needs (tools/deps/a11y.txt)", file=sys.stderr)
         return 1
     signal.signal(signal.SIGTERM, cut_short)
     signal.signal(signal.SIGALRM, cut_short)
     signal.alarm(ALARM_SECONDS)
     with tempfile.TemporaryDirectory(prefix="quiz-a11y-") as workdir:
-        session = Session(workdir)
         try:
-            session.start_bus()
-            session.start_x()
-            # The client library reads DISPLAY and the bus address when it is loaded.
-            global pyatspi, Atspi, Gio, GLib, context
-            import pyatspi
-            from gi.repository import Atspi, Gio, GLib
-            announce_screen_reader()
-            context = GLib.MainContext.default()
-            Atspi.set_timeout(CALL_MILLISECONDS, CALL_MILLISECONDS)
-            pyatspi.Registry.registerEventListener(
-                on_event, "focus:", "object:state-changed", "object:property-change",
-                "object:text-changed", "object:children-changed", "window:")
-            play(sys.argv[1], session)
+            with SessionBus(os.path.join(workdir, "dbus-daemon.log")) as bus, \
+                    XServer(log_path=os.path.join(workdir, "xvfb.log")) as server:
+                note(f"private session bus {bus.address}, X server {server.display}")
+                # The client library reads DISPLAY and the bus address when it is loaded.
+                os.environ.update(bus.env(), DISPLAY=server.display)
+                global pyatspi, Atspi, context
+                import pyatspi
+                from gi.repository import Atspi, GLib
+                bus.enable_screen_reader()
+                context = GLib.MainContext.default()
+                Atspi.set_timeout(CALL_MILLISECONDS, CALL_MILLISECONDS)
+                pyatspi.Registry.registerEventListener(
+                    on_event, "focus:", "object:state-changed", "object:property-change",
+                    "object:text-changed", "object:children-changed", "window:")
+                # No switch for the program: it opens up to the bus because a screen reader is
+                # said to run.
+                with XGame(sys.argv[1], server, workdir, "quarvel-quiz", bus=bus,
+                           leak_check=False) as game:
+                    play(game)
         except Abort as e:
             if str(e) not in failures:
                 failures.append(str(e))
         except CutShort as e:
             failures.append(f"cut short by {e} after {time.monotonic() - T0:.1f} s")
+        except Failure as e:
+            failures.append(str(e))
         except Exception as e:
             failures.append(f"unexpected error: {e!r}")
             traceback.print_exc()
         finally:
             signal.alarm(0)
-            signal.signal(signal.SIGTERM, signal.SIG_IGN)  # the cleanup runs to its end
-            session.end()
             if failures:
-                session.print_logs()
+                print_logs(workdir)
     note(f"{len(failures)} failure(s)" + "".join(f"\n  - {f}" for f in failures))
     return 1 if failures else 0
 

@@ -12,7 +12,10 @@ The X server repeats a key that is held down, at its own rate: `default` is the 
 comes up through XTEST, as the keyboard sends it, and is held well past the delay. Meanwhile two
 busy processes occupy both cores (unless --no-load), started here and ended by their process ids.
 
-Each hold is judged from the screen once the window has settled:
+After each hold one more key marks the moment by which every repeat of the held key has been
+handled, since the program takes its keys in order: Tab, which moves the focus to the answer
+button, or at the final message Space, which shows its button pressed. Once the window shows
+the mark, the hold is judged:
 - Enter answers exactly one question; at question 10 it brings up the final message, which stays
   up until the key is pressed again;
 - Space on the focused answer button answers once and selects nothing of the next question;
@@ -28,14 +31,17 @@ import subprocess
 import sys
 import time
 
-from e2e_quiz import CMD_START, LBL_CORRECT, LBL_TOP, OPTIONS, Session, start_button_pixels
-from xdriver import BOX_CAPTION, Failure, XConnection, check
+from driver.layout import CMD_GUESS, LBL_CORRECT, LBL_TOP, OPTIONS
+from driver.proc import Failure, check
+from driver.questions import BOX_CAPTION
+from driver.xdisplay import XConnection
+from e2e_quiz import Session, changed, start_game
 
 RATES = {"default": (660, 25), "fast": (150, 60)}
 # Well past the delay: some 8 repeats at the default rate, 20 at the fast one.
 HOLD_SECONDS = {"default": 1.0, "fast": 0.5}
 LOAD_SECONDS = 600  # the busy processes end by themselves after this, whatever happens here
-SETTLE_SECONDS = 8  # the longest a window may take to settle after a key, also under load
+MARK_SECONDS = 20  # the longest the window may take to show the mark after a hold, under load
 MAX_GAMES = 10  # games of one kind, at most, to collect the holds
 
 
@@ -54,10 +60,12 @@ def selected(image):
 
 
 class Screen:
-    """Tells which question the window shows, from how each one looked in a game of taps."""
+    """Tells which question the window shows, and whether the answer button has the focus, from
+    how they looked in a game of taps."""
 
-    def __init__(self, questions):
+    def __init__(self, questions, guess_unfocused):
         self.questions = questions  # lblTop's pixels for questions 1 to 10
+        self.guess_unfocused = guess_unfocused  # the answer button's pixels without the focus
 
     def question(self, image):
         crop = image.crop(*LBL_TOP).data
@@ -66,53 +74,25 @@ class Screen:
                 return number
         return None
 
+    def guess_focused(self, image):
+        return image.crop(*CMD_GUESS).data != self.guess_unfocused
+
 
 class GameOver(Exception):
     """The program has ended, or ends while it is being photographed."""
 
 
-def settled(game, label):
-    """A screenshot of the window once two taken a moment apart agree."""
-
-    def shot():
-        try:
-            return game.screenshot(label)
-        except Failure:
-            if game.process.poll() is not None:
-                raise GameOver() from None
-            raise
-
-    time.sleep(0.2)
-    previous, deadline = shot(), time.monotonic() + SETTLE_SECONDS
-    while True:
-        time.sleep(0.15)
-        image = shot()
-        if image.data == previous.data:
-            return image
-        check(time.monotonic() < deadline,
-              f"the window was still changing {SETTLE_SECONDS} s after a key ({image.path})")
-        previous = image
+def wait_mark(game, label, condition, what):
+    """The first shot that shows the mark; GameOver when the program ends meanwhile."""
+    try:
+        return game.wait_shot(label, condition, what, timeout=MARK_SECONDS)
+    except Failure:
+        if not game.running() or game.search(BOX_CAPTION):
+            raise GameOver() from None
+        raise
 
 
-def box_up(game):
-    return bool(game.search(BOX_CAPTION))
-
-
-# --- Input ----------------------------------------------------------------------------------------
-
-class Keyboard:
-    def __init__(self, x, hold_seconds):
-        self.x, self.hold_seconds = x, hold_seconds
-
-    def tap(self, name):
-        self.x.key_event(name, True)
-        self.x.key_event(name, False)
-
-    def hold(self, name):
-        self.x.key_event(name, True)
-        time.sleep(self.hold_seconds)
-        self.x.key_event(name, False)
-
+# --- The holds ------------------------------------------------------------------------------------
 
 class Tally:
     """Holds per key: how many went right and wrong, and what went wrong in which."""
@@ -133,59 +113,71 @@ class Tally:
                    if name.split()[0] == key)
 
 
-# --- Games ----------------------------------------------------------------------------------------
-
-def start(game):
-    game.click(CMD_START)
-    return game.wait_shot("q01", lambda im: start_button_pixels(im) == 0,
-                          "the start button should go when clicked")
-
-
-def learn_questions(session, server, keys):
+def learn_screen(session, server):
     """Plays one game with single key taps and keeps how each question looks."""
     with session.game(server, name=f"{session.case}-taps") as game:
-        image, questions = start(game), []
+        image = start_game(game)
+        questions, guess_unfocused = [], image.crop(*CMD_GUESS).data
         for number in range(1, 11):
             questions.append(image.crop(*LBL_TOP).data)
-            keys.tap("Return")
+            game.tap("Return")
             if number < 10:
-                before = questions[-1]
-                image = game.wait_shot(f"q{number + 1:02}",
-                                       lambda im: im.crop(*LBL_TOP).data != before,
+                image = game.wait_shot(f"q{number + 1:02}", changed(image, LBL_TOP),
                                        f"a tap of Return should answer question {number}")
-        game.find_window(BOX_CAPTION, timeout=5)
-        keys.tap("Return")
-        check(game.wait_exit(5) == 0, "the game should end when the final message is dismissed")
+        game.find_window(BOX_CAPTION)
+        game.tap("Return")
+        check(game.wait_exit() == 0, "the game should end when the final message is dismissed")
     check(len(set(questions)) == 10, "the ten questions should look different")
-    return Screen(questions)
+    return Screen(questions, guess_unfocused)
 
 
-def answered_once(game, screen, keys, tally, key, number, how):
-    """Holds `key` at question `number` and judges that it answered once.
+def held_at_last_question(game, tally, key, how, seconds):
+    """Holds `key` at question 10: the final message comes up and stays up until a key is pressed
+    again. Space then presses its button down, which must show before anything else has ended
+    the game; letting go of it ends the game."""
+    game.hold(key, seconds)
+    label, fault, pressed = f"{key}-q10", None, False
+    try:
+        box = game.find_window(BOX_CAPTION)
+        message = game.wait_shot(label, lambda im: im.count(
+            (0, 0, im.width, im.height), lambda p: max(p) < 60) > 50,
+            "the final message should show black text", window=box)
+        game.key_down("space")
+        pressed = True
+        game.wait_shot(f"{label}-pressed", changed(message, (0, 0, message.width, message.height)),
+                       "Space should press the final message's button", timeout=MARK_SECONDS,
+                       window=box)
+        check(game.search(BOX_CAPTION), "the final message went")
+        game.key_up("space")
+        pressed = False
+        check(game.wait_exit() == 0, "Space on the final message should end the game")
+    except Failure as failure:
+        fault = (f"{how} at question 10 dismissed the final message at once" if not game.running()
+                 else f"{how} at question 10: {failure}")
+    finally:
+        if pressed:
+            game.key_up("space")
+    tally.add(f"{key} at question 10", fault)
+
+
+def answered_once(game, screen, tally, key, number, how, seconds):
+    """Holds `key` at question `number` and judges that it answered once, with the focus moved on
+    by Tab to the answer button.
 
     Returns the question now on display and the window's screenshot, or None when the game has
     ended."""
-    keys.hold(key)
-    label = f"{key}-q{number:02}"
     if number == 10:
-        # The final message comes up; the key must leave it there until it is pressed again.
-        deadline = time.monotonic() + SETTLE_SECONDS
-        while not box_up(game) and game.process.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.05)
-        time.sleep(0.5)  # long enough for repeats still on their way to act
-        if game.process.poll() is not None:
-            fault = f"{how} at question 10 dismissed the final message at once"
-        elif not box_up(game):
-            fault = f"{how} at question 10 did not bring up the final message"
-        else:
-            fault = None
-        tally.add(f"{key} at question 10", fault)
+        held_at_last_question(game, tally, key, how, seconds)
         return None, None
+    game.hold(key, seconds)
+    game.tap("Tab")
+    label = f"{key}-q{number:02}"
     try:
-        image = settled(game, label)
+        image = wait_mark(game, label, lambda im: screen.question(im) not in (None, number) and
+                          screen.guess_focused(im),
+                          f"after {how} at question {number}, Tab should move the focus to the "
+                          f"answer button of another question")
     except GameOver:
-        image = None
-    if image is None or box_up(game) or game.process.poll() is not None:
         tally.add(key, f"{how} at question {number} ended the game")
         return None, None
     shown = screen.question(image)
@@ -199,57 +191,47 @@ def answered_once(game, screen, keys, tally, key, number, how):
     return shown, image
 
 
-def finish(game, keys):
-    """Dismisses the final message if it is up, and ends the game."""
-    if game.process.poll() is None:
-        if box_up(game):
-            keys.tap("Return")
-        if game.process.poll() is None:
-            try:
-                game.wait_exit(3)
-            except Failure:
-                pass
-
-
-def space_game(session, server, screen, keys, tally):
+def space_game(session, server, screen, tally, seconds):
     """Tab to the answer button, hold Space: each answers once."""
     with session.game(server, name=f"{session.case}-space") as game:
-        start(game)
+        start_game(game)
+        game.tap("Tab")  # from the options to the answer button
         number = 1
         while number is not None:
-            keys.tap("Tab")  # from the options to the answer button
-            number, _ = answered_once(game, screen, keys, tally, "space", number,
-                                      "Space held on the answer button")
-        finish(game, keys)
+            number, _ = answered_once(game, screen, tally, "space", number,
+                                      "Space held on the answer button", seconds)
 
 
-def choice_game(session, server, screen, keys, tally):
+def choice_game(session, server, screen, tally, seconds):
     """At each question: hold a digit, select the first option and hold Down, hold Enter."""
     with session.game(server, name=f"{session.case}-choices") as game:
-        number, before = 1, start(game)
+        number, before = 1, start_game(game)
         while number is not None:
             try:
                 digit = (number - 1) % 4 + 1
                 key = "digit"
-                keys.hold(str(digit))
-                image = settled(game, f"digit{digit}-q{number:02}")
-                if screen.question(image) != number or box_up(game):
+                game.hold(str(digit), seconds)
+                image = wait_mark(game, f"digit{digit}-q{number:02}",
+                                  lambda im: selected(im) == [digit - 1],
+                                  f"{digit} held at question {number} should select "
+                                  f"opt({digit - 1})")
+                if screen.question(image) != number:
                     tally.add(key, f"{digit} held at question {number} moved the game on "
                                    f"({image.path})")
-                elif selected(image) != [digit - 1]:
-                    tally.add(key, f"{digit} held at question {number} selected "
-                                   f"{selected(image)} ({image.path})")
                 elif image.crop(*LBL_CORRECT).data != before.crop(*LBL_CORRECT).data:
                     tally.add(key, f"{digit} held at question {number} changed the score line "
                                    f"({image.path})")
                 else:
                     tally.add(key)
 
-                keys.tap("1")
+                game.tap("1")
                 key = "Down"
-                keys.hold("Down")
-                image = settled(game, f"down-q{number:02}")
-                if screen.question(image) != number or box_up(game):
+                game.hold("Down", seconds)
+                game.tap("Tab")
+                image = wait_mark(game, f"down-q{number:02}", screen.guess_focused,
+                                  f"after Down held at question {number}, Tab should move the "
+                                  f"focus to the answer button")
+                if screen.question(image) != number:
                     tally.add(key, f"Down held at question {number} moved the game on "
                                    f"({image.path})")
                 elif selected(image) != [1]:
@@ -260,23 +242,19 @@ def choice_game(session, server, screen, keys, tally):
             except GameOver:
                 tally.add(key, f"held at question {number}, it ended the game")
                 break
-            number, before = answered_once(game, screen, keys, tally, "Return", number,
-                                           "Enter held")
-        finish(game, keys)
+            number, before = answered_once(game, screen, tally, "Return", number, "Enter held",
+                                           seconds)
 
 
-def box_game(session, server, keys, tally, index):
+def box_game(session, server, tally, index, seconds):
     """Taps Enter through questions 1 to 9, then holds it at question 10."""
     with session.game(server, name=f"{session.case}-box{index}") as game:
-        image = start(game)
+        image = start_game(game)
         for number in range(1, 10):
-            keys.tap("Return")
-            before = image.crop(*LBL_TOP).data
-            image = game.wait_shot(f"box{index}-q{number + 1:02}",
-                                   lambda im: im.crop(*LBL_TOP).data != before,
+            game.tap("Return")
+            image = game.wait_shot(f"box{index}-q{number + 1:02}", changed(image, LBL_TOP),
                                    f"a tap of Return should answer question {number}")
-        answered_once(game, None, keys, tally, "Return", 10, "Enter held")
-        finish(game, keys)
+        held_at_last_question(game, tally, "Return", "Enter held", seconds)
 
 
 # --- The run --------------------------------------------------------------------------------------
@@ -291,6 +269,7 @@ def busy_loops(count):
 def run(args):
     session = Session(args, f"held_keys_{args.rate}")
     tally = Tally()
+    seconds = HOLD_SECONDS[args.rate]
     load = [] if args.no_load else busy_loops(2)
     try:
         with session.server() as server:
@@ -298,28 +277,26 @@ def run(args):
             try:
                 x.set_auto_repeat(*RATES[args.rate])
                 delay, rate = x.auto_repeat()
-                print(f"auto-repeat: {delay} ms, then {rate} a second; holds of "
-                      f"{HOLD_SECONDS[args.rate]} s; " +
-                      ("no load" if args.no_load else f"{len(load)} busy processes"), flush=True)
-                keys = Keyboard(x, HOLD_SECONDS[args.rate])
-                began = time.monotonic()
-                screen = learn_questions(session, server, keys)
-                print(f"questions learnt from a game of taps in {time.monotonic() - began:.1f} s",
-                      flush=True)
-                # A hold that goes wrong may end a game early: new games follow until every
-                # key has been held often enough.
-                for _ in range(MAX_GAMES):
-                    if min(tally.holds(k) for k in ("digit", "Down", "Return")) >= args.holds:
-                        break
-                    choice_game(session, server, screen, keys, tally)
-                for _ in range(MAX_GAMES):
-                    if tally.holds("space") >= args.holds:
-                        break
-                    space_game(session, server, screen, keys, tally)
-                for index in range(args.box_games):
-                    box_game(session, server, keys, tally, index + 1)
             finally:
                 x.close()
+            print(f"auto-repeat: {delay} ms, then {rate} a second; holds of {seconds} s; " +
+                  ("no load" if args.no_load else f"{len(load)} busy processes"), flush=True)
+            began = time.monotonic()
+            screen = learn_screen(session, server)
+            print(f"questions learnt from a game of taps in {time.monotonic() - began:.1f} s",
+                  flush=True)
+            # A hold that goes wrong may end a game early: new games follow until every key has
+            # been held often enough.
+            for _ in range(MAX_GAMES):
+                if min(tally.holds(k) for k in ("digit", "Down", "Return")) >= args.holds:
+                    break
+                choice_game(session, server, screen, tally, seconds)
+            for _ in range(MAX_GAMES):
+                if tally.holds("space") >= args.holds:
+                    break
+                space_game(session, server, screen, tally, seconds)
+            for index in range(args.box_games):
+                box_game(session, server, tally, index + 1, seconds)
     finally:
         for process in load:
             process.kill()

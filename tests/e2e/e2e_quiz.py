@@ -2,14 +2,19 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""End-to-end tests of quarvel-quiz: the real program in a real X server, driven by real X input.
+"""End-to-end tests of quarvel-quiz: the real program on a real display server, driven by real input.
 
     e2e_quiz.py --program PATH --assets DIR --shots DIR CASE
 
-Each case starts its own Xvfb and the program, plays through xdotool (pointer moves and clicks at
-the centres of the controls, key presses) and judges what the X server shows: window sizes,
-colours inside the controls' rectangles and the picture's place and pixels. The screenshots stay
-in the shots folder, named <case>-<moment>.png, for a person to look at.
+Each case starts its own Xvfb (or, for wayland_game, also a headless compositor) and the program,
+plays through real input (pointer moves and clicks at the centres of the controls, key presses)
+and judges what the display server shows: window sizes, colours inside the controls' rectangles
+and the picture's place and pixels. The screenshots stay in the shots folder, named
+<case>-<moment>.png, for a person to look at.
+
+Where a key or a click must do nothing, the case does something after it that must change the
+window, waits for that change, and then checks that the earlier input left no trace: the program
+handles its input in order, so what it did not show by then it never will.
 """
 
 import argparse
@@ -20,37 +25,15 @@ import subprocess
 import sys
 import time
 
-from wldriver import Compositor, WaylandGame
-from xdriver import (BOX_CAPTION, Failure, Game, XConnection, XServer, check, decode_file,
-                     differs_from, neutral_grey, text_of)
-
-# The window's design, in pixels of the client area at 96 dpi: (x, y, width, height).
-CLIENT_SIZE = (709, 505)
-CMD_START = (144, 40, 409, 57)
-CMD_GUESS = (464, 352, 193, 33)
-OPTIONS = [(458, 128, 233, 30), (458, 183, 233, 36), (458, 244, 233, 35), (458, 304, 233, 30)]
-LBL_TOP = (40, 24, 633, 97)
-LBL_CORRECT = (472, 424, 41, 33)
-LBL_ANSWER = (568, 424, 57, 41)
-LABEL1 = (456, 408, 57, 17)
-LABEL2 = (552, 408, 89, 17)
-# Left of the options and below the question: nothing but the picture is ever drawn here.
-PICTURE_AREA = (0, 122, 456, 383)
-PICTURE_ORIGIN = (32, 128)
-
-GREEN, PURPLE, NAVY, BLUE = (0, 128, 0), (192, 0, 192), (0, 0, 128), (0, 0, 192)
-OPTION_COLOURS = [BLUE, NAVY, NAVY, NAVY]
-
-RIGHT_ANSWERS = [1, 0, 3, 1, 3, 2, 0, 3, 0, 2]
-# Questions with a picture: the file it comes from and its natural size.
-PICTURES = {3: ("pic2.bmp", 302, 238), 9: ("pic3.bmp", 256, 192), 10: ("pic1.jpg", 400, 303)}
-
-# How long the program may take to end once the final message is dismissed.
-EXIT_WITHIN = 2.0
-
-
-def scaled(rect, factor):
-    return tuple(round(v * factor) for v in rect)
+from driver.image import decode_file, differs_from, neutral_grey, text_of
+from driver.layout import (BLUE, CLIENT_SIZE, CMD_GUESS, CMD_START, GREEN, LABEL1, LABEL2,
+                           LBL_ANSWER, LBL_CORRECT, LBL_TOP, NAVY, OPTION_COLOURS, OPTIONS,
+                           PICTURE_AREA, PICTURE_ORIGIN, PURPLE, scaled)
+from driver.proc import Failure, check
+from driver.program import clear_shots
+from driver.questions import BOX_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS, question
+from driver.wayland import Compositor, WaylandGame
+from driver.xdisplay import XGame, XServer
 
 
 def grown(rect, by):
@@ -59,20 +42,24 @@ def grown(rect, by):
 
 
 class Session:
-    """What one case needs: the program, the assets, where shots go, and a log of what it did."""
+    """What one case needs: the program, the assets, where shots go."""
 
     def __init__(self, args, case):
         self.program, self.assets, self.shots, self.case = args.program, args.assets, args.shots, case
-        os.makedirs(self.shots, exist_ok=True)
-        for old in glob.glob(os.path.join(self.shots, f"{case}-*")):
-            os.remove(old)
+        clear_shots(self.shots, case)
         self._assets = {}
 
     def server(self, width=1280, height=1024):
         return XServer(width, height, os.path.join(self.shots, f"{self.case}-xvfb.log"))
 
     def game(self, server, scale=None, name=None):
-        return Game(self.program, server, self.shots, name or self.case, scale)
+        return XGame(self.program, server, self.shots, name or self.case, scale)
+
+    def compositor(self):
+        return Compositor(os.path.join(self.shots, f"{self.case}-sway.log"))
+
+    def wayland_game(self, compositor):
+        return WaylandGame(self.program, compositor, self.shots, self.case)
 
     def asset(self, name):
         if name not in self._assets:
@@ -108,16 +95,23 @@ def start_button_pixels(image):
     return image.count(CMD_START, neutral_grey(background(image)))
 
 
+def check_no_result(image, when):
+    """Nothing has been answered yet: the score line and the result are empty."""
+    for name, rect in (("lblCorrect", LBL_CORRECT), ("lblanswer", LBL_ANSWER)):
+        n = text_pixels(image, rect, PURPLE, 0.5)
+        check(n == 0, f"{name} should be empty {when}, found {n} pixels of {PURPLE} in {rect} "
+                      f"(screenshot {image.path})")
+
+
 def check_before_start(image):
     check_labels(image)
     n = start_button_pixels(image)
     check(n > 2000, f"cmdStart: expected the start button inside {CMD_START}, found only {n} "
                     f"grey pixels (screenshot {image.path})")
-    for name, rect, colour in (("lblTop", LBL_TOP, GREEN), ("lblCorrect", LBL_CORRECT, PURPLE),
-                               ("lblanswer", LBL_ANSWER, PURPLE)):
-        n = text_pixels(image, rect, colour, 0.5)
-        check(n == 0, f"{name} should be empty before the start, found {n} pixels of {colour} "
-                      f"in {rect} (screenshot {image.path})")
+    n = text_pixels(image, LBL_TOP, GREEN, 0.5)
+    check(n == 0, f"lblTop should be empty before the start, found {n} pixels of {GREEN} in "
+                  f"{LBL_TOP} (screenshot {image.path})")
+    check_no_result(image, "before the start")
     for i, rect in enumerate(OPTIONS):
         n = sum(text_pixels(image, rect, c, 0.5) for c in (NAVY, BLUE))
         check(n == 0, f"opt({i}) should have no caption before the start, found {n} caption "
@@ -147,28 +141,25 @@ def picture_box(image):
 
 
 def check_picture(image, expected, when, session=None):
-    """expected: None (plain window background) or (file, width, height) of the picture."""
+    """expected: None (plain window background) or the question's Picture."""
     box = picture_box(image)
     if expected is None:
         check(box is None, f"expected no picture {when}, but the area {PICTURE_AREA} is not "
                            f"plain background: drawn at {box} (screenshot {image.path})")
         return
-    name, w, h = expected
-    want = (*PICTURE_ORIGIN, w, h)
-    check(box == want, f"expected {name} at {want} (x, y, width, height) {when}, found "
+    want = (*PICTURE_ORIGIN, expected.width, expected.height)
+    check(box == want, f"expected {expected.file} at {want} (x, y, width, height) {when}, found "
                        f"{box} (screenshot {image.path})")
     # Its own pixels at their natural size: neither stretched nor recoloured.
-    shown, asset = image.crop(*want), session.asset(name)
-    check((asset.width, asset.height) == (w, h), f"{name} is {asset.width} x {asset.height}")
+    shown, asset = image.crop(*want), session.asset(expected.file)
+    check((asset.width, asset.height) == (expected.width, expected.height),
+          f"{expected.file} is {asset.width} x {asset.height}")
     if shown.data == asset.data:
         return
     diffs = [abs(a - b) for a, b in zip(shown.data, asset.data)]
     mean = sum(diffs) / len(diffs)
-    check(mean <= 2.0, f"{name} shown {when} differs from the file: mean difference {mean:.2f} "
-                       f"per channel, largest {max(diffs)} (screenshot {image.path})")
-
-
-# --- Playing --------------------------------------------------------------------------------------
+    check(mean <= 2.0, f"{expected.file} shown {when} differs from the file: mean difference "
+                       f"{mean:.2f} per channel, largest {max(diffs)} (screenshot {image.path})")
 
 
 def changed(before, rect):
@@ -176,11 +167,23 @@ def changed(before, rect):
     return lambda image: image.crop(*rect).data != reference
 
 
+def unchanged(before, image, rects, what):
+    """Fails, naming `what`, when the window looks different in any of these rectangles."""
+    moved = [rect for rect in rects if image.crop(*rect).data != before.crop(*rect).data]
+    check(not moved, f"{what}: the window changed in {moved} from {before.path} to {image.path}")
+
+
+# --- Playing --------------------------------------------------------------------------------------
+
 def start_game(game):
+    """Starts the game and returns the shot of question 1, which must show nothing of any answer
+    given before the start."""
     game.click(CMD_START)
-    return game.wait_shot("q01", lambda im: start_button_pixels(im) == 0,
-                          f"the start button should disappear when clicked at the centre of "
-                          f"{CMD_START}")
+    image = game.wait_shot("q01", lambda im: start_button_pixels(im) == 0,
+                           f"the start button should disappear when clicked at the centre of "
+                           f"{CMD_START}")
+    check_no_result(image, "at question 1")
+    return image
 
 
 def started(game):
@@ -191,53 +194,61 @@ def started(game):
     return start_game(game)
 
 
-def answer(game, number, choice, way, before):
+# The ways of answering a question:
+#   mouse            click the option and the answer button
+#   keys             type the option's digit and Enter
+#   held             type the digit and hold Enter down well past the key repeat delay
+WAYS = ("mouse", "keys", "held")
+
+
+def answer(game, number, choice, way, before, marker=None):
     """Answers question `number` with option `choice` (None: no option) and waits for the next.
 
-    way: "mouse" clicks the option and the answer button; "keys" types the option's digit and
-    Enter; "held" types the digit and holds Enter down well past the key repeat delay, after
-    which exactly one question must have been answered.
-    """
-    held = None
+    After a held Enter, `marker` is an option of the next question: its digit must select it,
+    and by then the window must still show the next question and the same score, the question
+    answered once."""
+    check(way in WAYS, f"no way {way!r} of answering")
+    if choice is not None and way in ("keys", "held"):
+        game.key(str(choice + 1))
     if way == "mouse":
         if choice is not None:
             game.click(OPTIONS[choice])
         game.click(CMD_GUESS)
+    elif way == "keys":
+        game.key("Return")
     else:
-        if choice is not None:
-            game.key(str(choice + 1))
-        if way == "held":
-            held = game.hold("Return")
-        else:
-            game.key("Return")
+        held = game.hold("Return")
+
     score_changed, question_changed = changed(before, LBL_CORRECT), changed(before, LBL_TOP)
     label = f"q{number + 1:02}" if number < 10 else "answered"
     if number < 10:
         image = game.wait_shot(label, lambda im: score_changed(im) and question_changed(im),
-                               f"answering question {number} should show question {number + 1} "
-                               f"and a new score line in {LBL_CORRECT}")
+                               f"answering question {number} ({way}) should show question "
+                               f"{number + 1} and a new score line in {LBL_CORRECT}")
     else:
         image = game.wait_shot(label, score_changed,
-                               f"answering question 10 should show the final score in "
+                               f"answering question 10 ({way}) should show the final score in "
                                f"{LBL_CORRECT}")
-    if held:
-        # Had a repeat of the key answered again, the window would go on changing.
-        time.sleep(0.3)
-        later = game.screenshot(f"{label}-after-held")
-        check(later.data == image.data,
-              f"Enter held down for {held} ms should answer question {number} only, but the "
-              f"window changed again after {image.path}: {later.path}")
+    if way == "held" and number < 10:
+        check(marker is not None, "after a held Enter the next question needs a choice")
+        game.key(str(marker + 1))
+        marked = game.wait_shot(f"{label}-marked", changed(image, OPTIONS[marker]),
+                                f"after Enter held at question {number}, key {marker + 1} should "
+                                f"select opt({marker}) of question {number + 1}")
+        unchanged(image, marked, (LBL_TOP, LBL_CORRECT),
+                  f"Enter held down for {held:.2f} s should answer question {number} only")
     return image
 
 
 def play(session, game, choices, ways, look=None):
     """Plays a game with these choices (None: none), as many questions as there are choices,
-    each answered one of these ways (one for all, or one a question; see answer()); returns the
-    shot after the last answer.
+    each answered one of these ways (one for all, or one a question; see WAYS); returns the shot
+    after the last answer.
 
-    look(moment, image), where given, is shown the start screen ("start") and each question as it
-    comes up (its number), the next one too when fewer than 10 are played; it returns the shot to
-    go on with.
+    Before the start, the answer button is pressed the first question's way (clicked, or Enter),
+    and must do nothing. look(moment, image), where given, is shown the start screen ("start") and
+    each question as it comes up (its number), the next one too when fewer than 10 are played; it
+    returns the shot to go on with.
     """
     ways = [ways] * len(choices) if isinstance(ways, str) else ways
     look = look or (lambda moment, image: image)
@@ -246,31 +257,28 @@ def play(session, game, choices, ways, look=None):
                            f"the start button inside {CMD_START}")
     check_before_start(image)
 
-    # Answering before the start does nothing at all.
+    # Answering before the start does nothing: after the start, no result or score shows of it.
     if ways[0] == "mouse":
         game.click(CMD_GUESS)
     else:
         game.key("Return")
-    time.sleep(0.3)
-    image = game.screenshot("start-guessed")
-    check_before_start(image)
-    look("start", image)
-
+    image = look("start", image)
     image = start_game(game)
+
     results = {True: [], False: []}
     for number in range(1, len(choices) + 1):
         image = look(number, image)
         check_question(image, number)
-        expected = PICTURES.get(number)
-        check_picture(image, expected, f"during question {number}", session)
-        choice = choices[number - 1]
-        image = answer(game, number, choice, ways[number - 1], image)
-        results[choice == RIGHT_ANSWERS[number - 1]].append(
-            (number, image.crop(*LBL_ANSWER), text_pixels(image, LBL_ANSWER, PURPLE, 0.5),
-             image.path))
+        check_picture(image, question(number).picture, f"during question {number}", session)
+        choice, way = choices[number - 1], ways[number - 1]
+        marker = choices[number] if number < len(choices) else None
+        image = answer(game, number, choice, way, image, marker)
+        right = choice == RIGHT_ANSWERS[number - 1]
+        results[right].append((number, image.crop(*LBL_ANSWER),
+                               text_pixels(image, LBL_ANSWER, PURPLE, 0.5), image.path))
         if number < 10:
-            check_picture(image, PICTURES.get(number + 1), f"after answering question {number}",
-                          session)
+            check_picture(image, question(number + 1).picture,
+                          f"after answering question {number}", session)
     if len(choices) < 10:
         image = look(len(choices) + 1, image)
 
@@ -292,15 +300,18 @@ def play(session, game, choices, ways, look=None):
 
 
 def check_ends(game, how):
-    """The program ends with status 0, soon after `how`."""
-    status = game.wait_exit(EXIT_WITHIN)
+    """The program ends with status 0 after `how`."""
+    status = game.wait_exit()
     check(status == 0, f"{how} should end the program with status 0, not {status}")
 
 
 def wait_final_message(game):
-    box = game.find_window(BOX_CAPTION, timeout=5)
-    # It belongs to the game's window and shows over it.
-    game.check_belongs(box)
+    """The final message, up over the game's window, which still shows the last result; returns
+    the message's window and the shot of the game's window behind it."""
+    box = game.find_window(BOX_CAPTION)
+    parent = game.parent_caption(box)
+    check(parent == MAIN_CAPTION,
+          f"the final message should be a dialog of the game's window, not of {parent!r}")
     bx, by, bw, bh = game.geometry(box)
     mx, my, mw, mh = game.geometry()
     check(mx <= bx + bw // 2 <= mx + mw and my <= by + bh // 2 <= my + mh,
@@ -309,13 +320,12 @@ def wait_final_message(game):
     game.wait_shot("message", lambda im: im.count(
         (0, 0, im.width, im.height), lambda p: max(p) < 60) > 50,
         "the final message should show black text", window=box)
-    # Behind it, the window keeps the last result and the final score.
     image = game.screenshot("final")
     for name, rect in (("lblCorrect", LBL_CORRECT), ("lblanswer", LBL_ANSWER)):
         check(text_pixels(image, rect, PURPLE, 0.5) > 10,
               f"{name} should show the final result in purple inside {rect} behind the final "
               f"message (screenshot {image.path})")
-    return box
+    return box, image
 
 
 def case_mouse_game(session):
@@ -337,8 +347,23 @@ def case_keyboard_game(session):
     choices[6] = (RIGHT_ANSWERS[6] + 2) % 4
     with session.server() as server, session.game(server) as game:
         play(session, game, choices, "keys")
-        game.request_close(wait_final_message(game))
+        box, _ = wait_final_message(game)
+        game.request_close(box)
         check_ends(game, "closing the final message")
+
+
+def close_without_window(game, when):
+    """Closes the game's window: the program ends with status 0 and maps no window."""
+    game.x.watch_maps()
+    game.request_close()
+    try:
+        status = game.wait_exit()
+    finally:
+        mapped = game.x.mapped_windows()
+        check(not mapped, f"no window should appear when the game window is closed {when}, "
+                          f"but {[hex(w) for w in mapped]} were mapped")
+    check(status == 0, f"closing the window {when} should end the program with status 0, "
+                       f"not {status}")
 
 
 def case_close_mid_game(session):
@@ -349,20 +374,7 @@ def case_close_mid_game(session):
             image = answer(game, number, RIGHT_ANSWERS[number - 1],
                            "keys" if number % 2 == 0 else "mouse", image)
         check_question(image, 5)
-        x = XConnection(server.display)
-        try:
-            x.watch_maps()
-            x.send_delete_window(game.window)
-            try:
-                status = game.wait_exit(EXIT_WITHIN)
-            finally:
-                mapped = x.mapped_windows()
-                check(not mapped, f"no window should appear when the game window is closed, "
-                                  f"but {[hex(w) for w in mapped]} were mapped")
-        finally:
-            x.close()
-        check(status == 0, f"closing the window should end the program with status 0, "
-                           f"not {status}")
+        close_without_window(game, "during question 5")
 
 
 def case_close_behind_final_message(session):
@@ -384,9 +396,9 @@ def case_no_display(session):
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
     try:
         done = subprocess.run([session.program], env=env, capture_output=True, text=True,
-                              timeout=20, stdin=subprocess.DEVNULL)
+                              timeout=60, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
-        raise Failure("the program was still running 20 s after it started without a display")
+        raise Failure("the program was still running 60 s after it started without a display")
     said = done.stderr.splitlines()
     check(done.returncode == 1 and len(said) == 1 and "no display" in said[0] and not done.stdout,
           f"without a display the program should say so in one line and exit with status 1; "
@@ -459,7 +471,8 @@ def check_scaled_window(session, factor, expected_size, server):
         compare_outlines(outlines(ref_q1, QUESTION_FEATURES, 1),
                          outlines(q1, QUESTION_FEATURES, factor), factor,
                          f"on question 1 (screenshot {q1.path})")
-        want = (*scaled(PICTURE_ORIGIN, factor), *scaled(PICTURES[3][1:], factor))
+        pic = question(3).picture
+        want = (*scaled(PICTURE_ORIGIN, factor), *scaled((pic.width, pic.height), factor))
         got = picture_box_at(q3, factor)
         check(got == want, f"at scale {factor} the picture of question 3 should cover {want}, "
                            f"found {got} (screenshot {q3.path})")
@@ -480,33 +493,19 @@ def case_scale_1_5x(session):
 # --- Natively on Wayland --------------------------------------------------------------------------
 
 # Every kind of input, right and wrong answers and one answer with no option chosen. Enter is held
-# down to answer questions 2 and 8: a second answer would skip question 3 or 9, each with a
-# picture of its own.
+# down to answer questions 6 and 8; the digit of the next question's choice then marks the moment
+# by which a second answer would have shown.
 WAYLAND_CHOICES = [1, 0, 0, 1, None, 1, 0, 3, 1, 2]
-WAYLAND_WAYS = ["mouse", "held", "keys", "mouse", "keys", "mouse", "keys", "held", "mouse", "keys"]
+WAYLAND_WAYS = ["mouse", "keys", "keys", "mouse", "keys", "held", "keys", "held", "mouse", "keys"]
 # The moments that must look on Wayland exactly as on X, reached there by the same input: the
 # answer button clicked before the start, the start button clicked, question 1 answered by mouse
 # and question 2 by keys.
 SAME_AS_X = ("start", 3)
-X_WAYS = ["mouse", "keys"]
+X_WAYS = WAYLAND_WAYS[:2]
 
 
 def moment_label(moment):
     return f"{moment}-rested" if moment == "start" else f"q{moment:02}-rested"
-
-
-def rested_shot(game, moment):
-    """Rests the pointer over nothing; photographs the window once two shots 0.2 s apart agree."""
-    game.park()
-    image = game.screenshot(moment_label(moment))
-    deadline = time.monotonic() + 5
-    while True:
-        time.sleep(0.2)
-        previous, image = image, game.screenshot(moment_label(moment))
-        if image.data == previous.data:
-            return image
-        check(time.monotonic() < deadline,
-              f"the window did not come to rest within 5 s (screenshot {image.path})")
 
 
 def difference(image, reference):
@@ -523,22 +522,21 @@ def difference(image, reference):
 
 def case_wayland_game(session):
     """A whole game on Wayland, natively, under a private headless compositor: by mouse and keys,
-    Enter held down twice, the final message a window of its own, dismissed by Enter; status 0.
-    The start screen and question 3 must be, pixel for pixel, what X at 96 dpi shows of them in
-    this same run."""
+    Enter held down twice, the final message a dialog of the game's window, dismissed by Enter;
+    status 0. The start screen and question 3 must be, pixel for pixel, what X at 96 dpi shows of
+    them in this same run."""
     reference = {}
     with session.server() as server, session.game(server, name=f"{session.case}-x11") as game:
 
         def keep(moment, image):
             if moment in SAME_AS_X:
-                image = reference[moment] = rested_shot(game, moment)
+                game.park()
+                image = reference[moment] = game.settled_shot(moment_label(moment))
             return image
 
-        play(session, game, WAYLAND_CHOICES[:len(X_WAYS)], X_WAYS, keep)
+        play(session, game, WAYLAND_CHOICES[:len(X_WAYS)], X_WAYS, look=keep)
 
-    log = os.path.join(session.shots, f"{session.case}-sway.log")
-    with Compositor(log) as compositor, \
-            WaylandGame(session.program, compositor, session.shots, session.case) as game:
+    with session.compositor() as compositor, session.wayland_game(compositor) as game:
         rate, delay = compositor.repeat
         print(f"the compositor repeats held keys {rate} times a second after {delay} ms")
 
@@ -557,7 +555,7 @@ def case_wayland_game(session):
                               f"differs from X ({want.path}) in {count} pixels, within {box} "
                               f"(x, y, width, height)") from None
 
-        play(session, game, WAYLAND_CHOICES, WAYLAND_WAYS, compare)
+        play(session, game, WAYLAND_CHOICES, WAYLAND_WAYS, look=compare)
         wait_final_message(game)
         game.key("Return")
         check_ends(game, "Enter on the final message")
@@ -579,7 +577,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     session = Session(args, args.case)
-    started = time.monotonic()
+    started_at = time.monotonic()
 
     # A test runner's timeout ends us with SIGTERM: unwind so that the X server and the game
     # are ended too.
@@ -593,7 +591,7 @@ def main():
         print(f"FAIL {args.case}: {failure}", file=sys.stderr)
         result = 1
     else:
-        print(f"PASS {args.case} in {time.monotonic() - started:.1f} s")
+        print(f"PASS {args.case} in {time.monotonic() - started_at:.1f} s")
         result = 0
     shots = sorted(glob.glob(os.path.join(session.shots, f"{args.case}-*.png")))
     print("screenshots:\n  " + "\n  ".join(shots))

@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""Drives the real game natively on Wayland, in a private headless compositor, and reads its pixels.
+"""The game natively on Wayland, in a private headless compositor.
 
 The compositor is sway on its headless backend with software rendering; its windows are found
 and measured through swaymsg and photographed with grim. The input comes from a virtual pointer
@@ -15,21 +15,23 @@ Everything here is bounded in time, and everything started is ended by its proce
 
 import json
 import os
+import re
 import shutil
-import signal
 import socket
 import struct
 import subprocess
 import tempfile
 import time
 
-from xdriver import MAIN_CAPTION, Failure, Program, check, parse_ppm, run, stop
+from driver.image import parse_ppm
+from driver.proc import Failure, check, end_session, run, stop
+from driver.program import Program
 
 # The compositor's only output, at scale 1: the same screen as the X tests' Xvfb.
 OUTPUT_SIZE = (1280, 1024)
 BTN_LEFT = 0x110  # linux/input-event-codes.h
 # The keys the tests type, by their names, and their codes (linux/input-event-codes.h).
-KEY_CODES = {"1": 2, "2": 3, "3": 4, "4": 5, "Return": 28}
+KEY_CODES = {"Escape": 1, "1": 2, "2": 3, "3": 4, "4": 5, "Tab": 15, "Return": 28, "space": 57}
 # The virtual keyboard is a US keyboard: the same keymap for every key, all along. (A keyboard of
 # its own for each key, with a keymap of its own, would let the toolkit, which matches shortcuts
 # against the keymap of the moment it gets round to a key, read a key through the next one's.)
@@ -241,24 +243,6 @@ class Seat:
 # --- The compositor -----------------------------------------------------------------------------
 
 
-def session_members(session_id):
-    """Ids of the live processes of a session. The compositor leads one of its own; as set up
-    here it starts no helper (no background, bar, swaynag or Xwayland), but whatever it might
-    start in its session is ended with it."""
-    members = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rpartition(")")[2].split()
-        except OSError:
-            continue
-        if int(fields[3]) == session_id and fields[0] != "Z":  # fields: state, ppid, pgrp, sid
-            members.append(int(entry))
-    return members
-
-
 class Compositor:
     """A private sway on its headless backend, with its own runtime folder and the test's seat
     (the headless seat has no input devices of its own); ended, with whatever it started, by
@@ -335,12 +319,10 @@ class Compositor:
         if self.seat:
             self.seat.client.close()
         if self.process:
+            # Whatever the compositor started in its session goes with it; as set up here it
+            # starts no helper (no background, bar, swaynag or Xwayland).
             stop(self.process)
-            for pid in session_members(self.process.pid):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+            end_session(self.process.pid)
         if self.runtime_dir:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
@@ -375,10 +357,11 @@ class Compositor:
 
 
 class WaylandGame(Program):
-    """The real program on the compositor, natively (Qt's wayland platform)."""
+    """The real program on the compositor, natively (Qt's wayland platform); see Program for env
+    and leak_check. The game's side of the protocol is written to its log (WAYLAND_DEBUG)."""
 
-    def __init__(self, program, compositor, shots_dir, name):
-        super().__init__(program, shots_dir, name)
+    def __init__(self, program, compositor, shots_dir, name, env=None, leak_check=True):
+        super().__init__(program, shots_dir, name, env=env, leak_check=leak_check)
         self.compositor = compositor
 
     def platform_env(self, env):
@@ -389,18 +372,20 @@ class WaylandGame(Program):
         # decorating over (xdg-decoration): sway does, but the sizes and pictures must not hang
         # on that negotiation.
         env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=self.compositor.socket_path,
-                   QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
+                   QT_WAYLAND_DISABLE_WINDOWDECORATION="1", WAYLAND_DEBUG="client")
 
     def search(self, caption):
         return [w["id"] for w in self.compositor.windows()
                 if w["title"] == caption and w["pid"] == self.process.pid]
 
-    def geometry(self, window=None):
-        window = window or self.window
+    def _node(self, window):
         for w in self.compositor.windows():
             if w["id"] == window:
-                return w["rect"]
+                return w
         raise Failure(f"window {window} is no longer in the compositor's tree")
+
+    def geometry(self, window=None):
+        return self._node(window or self.window)["rect"]
 
     def grab(self, window):
         x, y, w, h = self.geometry(window)
@@ -409,11 +394,39 @@ class WaylandGame(Program):
         check(blob, f"grim could not photograph window {window} at {(x, y, w, h)}")
         return parse_ppm(blob)
 
-    def check_belongs(self, box):
-        """A message of the game's is a window of its own, beside the game's window."""
-        check(box != self.window and self.window in self.search(MAIN_CAPTION),
-              f"the message (window {box}) should be a window of its own beside the game's "
-              f"window {self.window}")
+    def parent_caption(self, window):
+        """The title of the toplevel that the game made this window's parent (set_parent), as
+        its requests to the compositor in the protocol log say; None when it named none."""
+        title = self._node(window)["title"]
+        titles, parents = {}, {}
+        request = re.compile(r"-> xdg_toplevel@(\d+)\.(set_title|set_parent|destroy)\((.*)\)$")
+        with open(self.log_path, errors="replace") as log:
+            for line in log:
+                found = request.search(line.rstrip("\n"))
+                if not found:
+                    continue
+                toplevel, what, argument = found.groups()
+                if what == "destroy":  # the id may be given to a new toplevel later
+                    titles.pop(toplevel, None)
+                    parents.pop(toplevel, None)
+                elif what == "set_title":
+                    titles[toplevel] = json.loads(argument)
+                else:
+                    parents[toplevel] = argument.removeprefix("xdg_toplevel@")
+        for toplevel, name in titles.items():
+            if name == title:
+                return titles.get(parents.get(toplevel))
+        raise Failure(f"the protocol log {self.log_path} names no toplevel \"{title}\"")
+
+    def request_close(self, window=None):
+        """What the compositor sends when the player closes a window (xdg_toplevel.close)."""
+        run(["swaymsg", f"[con_id={window or self.window}]", "kill"],
+            env=self.compositor.tool_env())
+
+    def focus(self, window=None):
+        """Gives a window the keyboard focus."""
+        run(["swaymsg", f"[con_id={window or self.window}]", "focus"],
+            env=self.compositor.tool_env())
 
     def point(self, x, y):
         """Moves the pointer to (x, y) in pixels of the client area."""
@@ -438,14 +451,14 @@ class WaylandGame(Program):
             self.compositor.seat.key(name, 1)
             self.compositor.seat.key(name, 0)
 
-    def hold(self, name):
-        """Presses a key and keeps it down past the compositor's key repeat delay, for ten
-        repeats more, before letting it go; returns how long it was held, in ms."""
+    def hold(self, name, seconds=None):
+        """Keeps a key down, by default past the compositor's key repeat delay for ten repeats
+        more; the game repeats it meanwhile at the rate the compositor gives. Returns how long
+        it was held, in seconds."""
         rate, delay = self.compositor.repeat
         check(rate > 0, f"the compositor repeats no keys (rate {rate}, delay {delay} ms)")
-        held = delay + 10 * 1000 // rate
+        seconds = seconds or (delay + 10 * 1000 / rate) / 1000
         self.compositor.seat.key(name, 1)
-        time.sleep(held / 1000)
+        time.sleep(seconds)
         self.compositor.seat.key(name, 0)
-        return held
-
+        return seconds

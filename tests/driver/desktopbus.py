@@ -1,0 +1,81 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""A private D-Bus session bus, from which the accessibility bus starts as on a desktop."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+from driver.proc import adopt_orphans, check, end_session, read_line, run, stop
+
+# The session bus starts the accessibility bus launcher from this description on first use.
+ACCESSIBILITY_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
+
+
+class SessionBus:
+    """dbus-daemon --session, with a runtime folder of its own, in a session of its own.
+
+    What it starts on request (the accessibility bus launcher at-spi-bus-launcher, which starts
+    the accessibility bus and its registry) stays in that session and is ended with the bus, by
+    process id. Give the game the bus with XGame(..., bus=bus); give a program of ours (a screen
+    reader, the test itself) the variables of env().
+    """
+
+    def __init__(self, log_path=None):
+        self.log_path = log_path
+        self.process = None
+        self.address = None
+        self.runtime_dir = None
+
+    def __enter__(self):
+        for tool in ("dbus-daemon", "dbus-send"):
+            check(shutil.which(tool), f"{tool} is not installed (see tools/deps/a11y.txt)")
+        check(os.path.exists(ACCESSIBILITY_SERVICE),
+              f"no {ACCESSIBILITY_SERVICE} (at-spi2-core, see tools/deps/a11y.txt)")
+        adopt_orphans()  # what the bus starts and leaves behind is reaped here
+        self.runtime_dir = tempfile.mkdtemp(prefix="quiz-bus-")  # the accessibility bus's socket
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("DBUS_", "XDG_", "WAYLAND_")) and k != "DISPLAY"}
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        try:
+            with open(self.log_path or os.devnull, "wb") as log:
+                self.process = subprocess.Popen(
+                    ["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
+                    stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL,
+                    start_new_session=True)
+            self.address = read_line(self.process.stdout.fileno(), self.process, "bus address")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if self.process:
+            stop(self.process)
+            self.process.stdout.close()
+            end_session(self.process.pid)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": self.runtime_dir}
+
+    def call(self, *args):
+        """dbus-send on this bus, with a reply: its output."""
+        return run(["dbus-send", "--session", "--print-reply", *args],
+                   env={**os.environ, **self.env()})
+
+    def accessibility_bus(self):
+        """Starts the accessibility bus if it is not up yet; its address."""
+        out = self.call("--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
+        return out.split('"')[1]
+
+    def enable_screen_reader(self):
+        """Says on the bus what a screen reader says when it starts: programs that ask then open
+        up to the accessibility bus."""
+        self.call("--dest=org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                  "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                  "variant:boolean:true")

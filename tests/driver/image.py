@@ -1,0 +1,155 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""Pictures of windows: RGB pixels, crops and colour tests, PNG files to look at, and picture
+files decoded with ImageMagick's convert to compare with."""
+
+import struct
+import subprocess
+import zlib
+
+from driver.proc import check
+
+
+class Image:
+    """An RGB picture: width, height and rows of 3-byte pixels."""
+
+    def __init__(self, width, height, data, path=None):
+        self.width, self.height, self.data, self.path = width, height, data, path
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def crop(self, x, y, w, h):
+        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3]
+                for r in range(h)]
+        return Image(w, h, b"".join(rows))
+
+    def clip(self, rect):
+        x, y, w, h = rect
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + w), min(self.height, y + h)
+        return x0, y0, max(0, x1 - x0), max(0, y1 - y0)
+
+    def matches(self, rect, predicate):
+        """(x, y) of every pixel of rect (clipped to the picture) for which predicate(rgb) holds.
+
+        Each distinct colour is judged once, and rows of a single colour at once: the screen is
+        mostly plain background and anti-aliased text has few shades.
+        """
+        x0, y0, w, h = self.clip(rect)
+        verdicts = {}
+
+        def judge(rgb):
+            verdict = verdicts.get(rgb)
+            if verdict is None:
+                verdict = verdicts[rgb] = bool(predicate(tuple(rgb)))
+            return verdict
+
+        for y in range(y0, y0 + h):
+            row = self.data[(y * self.width + x0) * 3:(y * self.width + x0 + w) * 3]
+            if row == row[:3] * w:
+                if judge(row[:3]):
+                    yield from ((x0 + i, y) for i in range(w))
+                continue
+            for i in range(w):
+                if judge(row[3 * i:3 * i + 3]):
+                    yield x0 + i, y
+
+    def count(self, rect, predicate):
+        return sum(1 for _ in self.matches(rect, predicate))
+
+    def bbox(self, rect, predicate):
+        """(x, y, w, h) around the pixels of rect that match, or None."""
+        xs, ys = [], []
+        for x, y in self.matches(rect, predicate):
+            xs.append(x)
+            ys.append(y)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + self.data[y * self.width * 3:(y + 1) * self.width * 3]
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 3)))
+            f.write(chunk(b"IEND", b""))
+        self.path = path
+
+
+def parse_ppm(blob):
+    """Reads a binary PPM (P6, maxval 255)."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while blob[pos:pos + 1].isspace():
+            pos += 1
+        if blob[pos:pos + 1] == b"#":
+            pos = blob.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not blob[end:end + 1].isspace():
+            end += 1
+        fields.append(blob[pos:end])
+        pos = end
+    check(fields[0] == b"P6" and fields[3] == b"255", f"not an 8-bit P6 PPM: {fields}")
+    width, height = int(fields[1]), int(fields[2])
+    data = blob[pos + 1:pos + 1 + width * height * 3]
+    check(len(data) == width * height * 3, "truncated PPM")
+    return Image(width, height, data)
+
+
+def decode_file(path):
+    """Decodes a picture file (JPEG, BMP, ...) with ImageMagick into an Image."""
+    blob = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                          timeout=20, check=True).stdout
+    return parse_ppm(blob)
+
+
+# --- Colours --------------------------------------------------------------------------------------
+
+
+def blend_alpha(pixel, colour, background):
+    """How much of colour over background the pixel is (0..1), or None when it is no such blend.
+
+    Anti-aliased text is its colour laid over the background with some coverage; every channel
+    in which the two differ must show the same coverage.
+    """
+    alphas = []
+    for p, c, b in zip(pixel, colour, background):
+        if abs(c - b) < 24:
+            if abs(p - b) > 12:
+                return None
+            continue
+        alphas.append((b - p) / (b - c))
+    if not alphas or max(alphas) - min(alphas) > 0.12:
+        return None
+    return sum(alphas) / len(alphas)
+
+
+def text_of(colour, background, least=0.85):
+    """A predicate: the pixel is text of this colour with at least `least` coverage."""
+
+    def predicate(pixel):
+        alpha = blend_alpha(pixel, colour, background)
+        return alpha is not None and alpha >= least
+
+    return predicate
+
+
+def differs_from(background, tolerance=6):
+    return lambda p: max(abs(a - b) for a, b in zip(p, background)) > tolerance
+
+
+def neutral_grey(background):
+    """Greys other than the background: frames, gradients and black text of the buttons."""
+    return lambda p: (max(p) - min(p) <= 3 and max(abs(a - b) for a, b in zip(p, background)) > 6)

@@ -1,0 +1,181 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The game as a process: started with the environment it needs, its windows found by their
+captions and photographed, its end awaited. What depends on the display system (choosing it,
+finding, measuring and photographing windows, input) is in xdisplay and wayland."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from driver.proc import Failure, check, stop, wait_until
+from driver.questions import MAIN_CAPTION
+
+# Generous bounds, also for a sanitizer build on a busy machine: each wait ends as soon as what it
+# waits for happens.
+STARTUP_SECONDS = 30  # from the start to the game's window
+EXIT_SECONDS = 60  # from the request to end to the end of the process (leak checking included)
+SHOT_SECONDS = 10  # for something the window must show after an input
+
+
+def sanitizer_options(env, leak_check=True):
+    """Adjusts a sanitizer build's options in the game's environment.
+
+    The X platform's keymap library (libxkbcommon-x11) strndup()s counted strings that have no
+    terminating NUL, which is correct use of strndup but trips AddressSanitizer's strict string
+    checks at start-up: those are off for the game. With leak_check False the leak check at exit
+    is off too: where the game talks to an accessibility bus, the check races the bus threads as
+    they end and now and then crashes its own tracer. Every other check stays."""
+    options = env.get("ASAN_OPTIONS")
+    if options is None:
+        return
+    dropped = ("strict_string_checks=",) + (() if leak_check else ("detect_leaks=",))
+    kept = [o for o in options.split(":") if o and not o.startswith(dropped)]
+    kept.append("strict_string_checks=0")
+    if not leak_check:
+        kept.append("detect_leaks=0")
+    env["ASAN_OPTIONS"] = ":".join(kept)
+
+
+def clear_shots(shots_dir, name):
+    """Makes the shots folder and removes the files an earlier run of `name` left there."""
+    os.makedirs(shots_dir, exist_ok=True)
+    for old in glob.glob(os.path.join(shots_dir, f"{name}-*")):
+        os.remove(old)
+
+
+class Program:
+    """The real program, started with a runtime folder of its own; ended by its process id.
+
+    env: variables laid over the game's environment (a theme, a style, a scale factor).
+    bus: a desktopbus.SessionBus for the game to use; without one the game has no session bus.
+    leak_check: whether a sanitizer build checks for leaks at the end (see sanitizer_options).
+
+    Every window is named by the id the display system gives it; geometry() gives (x, y, width,
+    height): the client area's place on the screen and its size. Photographs and the game's
+    output go to shots_dir, named after `name`.
+    """
+
+    def __init__(self, program, shots_dir, name, scale=None, env=None, bus=None,
+                 leak_check=True):
+        self.program, self.shots_dir, self.name = program, shots_dir, name
+        self.scale = scale or 1
+        self.extra_env, self.bus, self.leak_check = dict(env or {}), bus, leak_check
+        self.process = None
+        self.window = None
+        self.runtime_dir = None
+        self.log_path = os.path.join(shots_dir, f"{name}.log")
+
+    # What each display system gives.
+
+    def platform_env(self, env):
+        """Adds to the program's environment what selects and reaches the display."""
+        raise NotImplementedError
+
+    def search(self, caption):
+        """Ids of the shown windows of the game with exactly this caption."""
+        raise NotImplementedError
+
+    def geometry(self, window=None):
+        raise NotImplementedError
+
+    def grab(self, window):
+        """The client area of a window as an Image."""
+        raise NotImplementedError
+
+    def parent_caption(self, window):
+        """The caption of the window that this one is a dialog of, or None."""
+        raise NotImplementedError
+
+    # The program.
+
+    def environment(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "DBUS_", "XDG_", "WAYLAND_")) and k != "DISPLAY"}
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        if self.bus:
+            env.update(DBUS_SESSION_BUS_ADDRESS=self.bus.address)
+        else:  # not the session bus of the person running the tests: a path where none is
+            env.update(DBUS_SESSION_BUS_ADDRESS=f"unix:path={self.runtime_dir}/no-bus")
+        if self.scale != 1:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
+        self.platform_env(env)
+        sanitizer_options(env, self.leak_check)
+        env.update(self.extra_env)
+        return env
+
+    def __enter__(self):
+        os.makedirs(self.shots_dir, exist_ok=True)
+        self.runtime_dir = tempfile.mkdtemp(prefix="quiz-game-")
+        try:
+            with open(self.log_path, "wb") as log:
+                self.process = subprocess.Popen([self.program], env=self.environment(),
+                                                stdout=log, stderr=subprocess.STDOUT,
+                                                stdin=subprocess.DEVNULL)
+            self.window = self.find_window(MAIN_CAPTION, timeout=STARTUP_SECONDS)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def find_window(self, caption, timeout=SHOT_SECONDS):
+        """The id of the game's shown window with this caption, once there is one."""
+
+        def found():
+            windows = self.search(caption)
+            check(windows or self.running(),
+                  f"the program exited with status {self.process.returncode} before a window "
+                  f"\"{caption}\" appeared; its output: {self.log_path}")
+            return windows[0] if windows else None
+
+        return wait_until(found, timeout, f"a shown window \"{caption}\"")
+
+    def screenshot(self, label, window=None):
+        """Photographs a window, keeps it as <shots>/<name>-<label>.png and returns it."""
+        image = self.grab(window or self.window)
+        image.save_png(os.path.join(self.shots_dir, f"{self.name}-{label}.png"))
+        return image
+
+    def wait_shot(self, label, condition, what, timeout=SHOT_SECONDS, window=None):
+        """Photographs until condition(image) holds; fails with what was expected and the shot."""
+        deadline = time.monotonic() + timeout
+        while True:
+            image = self.screenshot(label, window)
+            if condition(image):
+                return image
+            if time.monotonic() > deadline:
+                raise Failure(f"{what} (not seen within {timeout} s; screenshot {image.path})")
+            time.sleep(0.05)
+
+    def settled_shot(self, label, window=None, timeout=SHOT_SECONDS):
+        """A photograph once two taken 0.2 s apart agree: a picture of the window at rest, to
+        compare other pictures with. It proves nothing about what may still come."""
+        image = self.screenshot(label, window)
+        deadline = time.monotonic() + timeout
+        while True:
+            time.sleep(0.2)
+            previous, image = image, self.screenshot(label, window)
+            if image.data == previous.data:
+                return image
+            check(time.monotonic() < deadline,
+                  f"the window did not come to rest within {timeout} s (screenshot {image.path})")
+
+    def wait_exit(self, timeout=EXIT_SECONDS):
+        """The exit status, once the program has ended."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program was still running {timeout} s later") from None

@@ -1,0 +1,401 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The game on a private X display, driven by real X input.
+
+XServer is a private Xvfb at 96 dpi without a window manager. XGame is the real program on it,
+found and measured with xdotool and xwininfo, photographed through Xlib, and played through the
+server's XTEST extension (xdotool for pointer moves, clicks and key taps; our own connection for
+keys held down) as a mouse and a keyboard would. XConnection is that connection: libX11 and
+libXtst through ctypes, for photographs, the WM_DELETE_WINDOW message a window manager sends when
+the player presses a window's close button, keys held down, Num Lock, the server's auto-repeat
+rate and the windows it maps.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import time
+
+from driver.image import Image
+from driver.proc import check, read_line, run, stop
+from driver.program import Program
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _MapNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong),
+                ("window", ctypes.c_ulong), ("override_redirect", ctypes.c_int)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("map", _MapNotify),
+                ("pad", ctypes.c_long * 24)]
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
+
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("pad", ctypes.c_char * 256)]
+
+
+# Xlib's own handler ends the process on any X error; a window may vanish while it is being
+# photographed, and the call that met the error then reports the failure itself.
+_ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_IGNORE_ERRORS = _ErrorHandler(lambda display, event: 0)
+
+_CLIENT_MESSAGE, _MAP_NOTIFY = 33, 19
+_Z_PIXMAP, _ALL_PLANES = 2, 0xFFFFFFFF
+_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+_XKB_USE_CORE_KBD = 0x100
+
+
+class XConnection:
+    """A client connection of our own to the test's X server."""
+
+    def __init__(self, display):
+        self.lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_long, ctypes.POINTER(_XEvent)]
+        self.lib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.lib.XPending.argtypes = [ctypes.c_void_p]
+        self.lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+        self.lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib.XStringToKeysym.restype = ctypes.c_ulong
+        self.lib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.lib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.lib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.lib.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
+                                                  ctypes.c_uint]
+        self.lib.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                                  ctypes.POINTER(ctypes.c_uint),
+                                                  ctypes.POINTER(ctypes.c_uint)]
+        self.lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                  ctypes.POINTER(_WindowAttributes)]
+        self.lib.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [
+            ctypes.POINTER(ctypes.c_ulong)] * 2 + [ctypes.POINTER(ctypes.c_int)] * 4 + [
+            ctypes.POINTER(ctypes.c_uint)]
+        self.lib.XkbKeysymToModifiers.restype = ctypes.c_uint
+        self.lib.XkbKeysymToModifiers.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.lib.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.lib.XSetErrorHandler.restype = ctypes.c_void_p
+        self.lib.XSetErrorHandler.argtypes = [_ErrorHandler]
+        self.lib.XSetErrorHandler(_IGNORE_ERRORS)
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.dpy = self.lib.XOpenDisplay(display.encode())
+        check(self.dpy, f"cannot open X display {display}")
+        self.root = self.lib.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.lib.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def atom(self, name):
+        return self.lib.XInternAtom(self.dpy, name.encode(), 0)
+
+    def send_delete_window(self, window):
+        """What a window manager sends when the user presses a window's close button."""
+        event = _XEvent()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = self.atom("WM_PROTOCOLS")
+        event.client.format = 32
+        event.client.data[0] = self.atom("WM_DELETE_WINDOW")
+        event.client.data[1] = 0  # CurrentTime
+        check(self.lib.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event)),
+              f"XSendEvent of WM_DELETE_WINDOW to 0x{window:x} failed")
+        self.lib.XSync(self.dpy, 0)
+
+    def grab(self, window):
+        """The pixels of a window as the screen shows them, as an Image; None when the window is
+        gone or not on the screen."""
+        attributes = _WindowAttributes()
+        if not self.lib.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+            return None
+        width, height = attributes.width, attributes.height
+        image = self.lib.XGetImage(self.dpy, window, 0, 0, width, height, _ALL_PLANES, _Z_PIXMAP)
+        if not image:
+            return None
+        try:
+            xi = image.contents
+            check(xi.bits_per_pixel == 32 and xi.byte_order == 0 and
+                  (xi.red_mask, xi.green_mask, xi.blue_mask) == (0xFF0000, 0xFF00, 0xFF),
+                  "expected the screen's pixels as 32-bit little-endian BGRX words")
+            stride = xi.bytes_per_line
+            raw = ctypes.string_at(xi.data, stride * height)
+        finally:
+            self.lib.XDestroyImage(image)  # xi is gone with it
+        rows = b"".join(raw[y * stride:y * stride + width * 4] for y in range(height))
+        rgb = bytearray(width * height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = rows[2::4], rows[1::4], rows[0::4]
+        return Image(width, height, bytes(rgb))
+
+    def keycode(self, name):
+        """The keycode of a key named as X names its keysym ("Return", "space", "1", "Down")."""
+        code = self.lib.XKeysymToKeycode(self.dpy, self.lib.XStringToKeysym(name.encode()))
+        check(code, f"no key for the keysym {name}")
+        return code
+
+    def key_event(self, name, down):
+        """A key goes down or comes up as the keyboard sends it (XTEST); the server then
+        repeats a key held down at its own auto-repeat rate."""
+        check(self.xtst.XTestFakeKeyEvent(self.dpy, self.keycode(name), int(down), 0),
+              f"XTEST could not send {name}")
+        self.lib.XSync(self.dpy, 0)
+
+    def modifiers(self):
+        """The modifiers that are on now, as the server would send them with a key."""
+        window, child = ctypes.c_ulong(), ctypes.c_ulong()
+        x, y, wx, wy, mask = (ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(),
+                              ctypes.c_uint())
+        self.lib.XQueryPointer(self.dpy, self.root, ctypes.byref(window), ctypes.byref(child),
+                               ctypes.byref(x), ctypes.byref(y), ctypes.byref(wx), ctypes.byref(wy),
+                               ctypes.byref(mask))
+        return mask.value
+
+    def num_lock(self):
+        """Whether Num Lock is on: the keypad's keys then give digits."""
+        mask = self.lib.XkbKeysymToModifiers(self.dpy, self.lib.XStringToKeysym(b"Num_Lock"))
+        check(mask, "the keymap gives Num_Lock no modifier")
+        return bool(self.modifiers() & mask)
+
+    def set_auto_repeat(self, delay_ms, per_second):
+        """Sets the server's auto-repeat: the first repeat after delay_ms, then per_second."""
+        check(self.lib.XkbSetAutoRepeatRate(self.dpy, _XKB_USE_CORE_KBD, delay_ms,
+                                            round(1000 / per_second)),
+              "the server did not take the auto-repeat rate")
+        self.lib.XSync(self.dpy, 0)
+
+    def auto_repeat(self):
+        """(delay in ms, repeats a second) of the server's auto-repeat."""
+        delay, interval = ctypes.c_uint(), ctypes.c_uint()
+        check(self.lib.XkbGetAutoRepeatRate(self.dpy, _XKB_USE_CORE_KBD, ctypes.byref(delay),
+                                            ctypes.byref(interval)),
+              "the server did not tell its auto-repeat rate")
+        return delay.value, round(1000 / interval.value)
+
+    def watch_maps(self):
+        """From now on, notes every window mapped on the screen (see mapped_windows)."""
+        self.lib.XSelectInput(self.dpy, self.root, _SUBSTRUCTURE_NOTIFY_MASK)
+        self.lib.XSync(self.dpy, 0)
+
+    def mapped_windows(self):
+        """The windows mapped since watch_maps(), by id."""
+        self.lib.XSync(self.dpy, 0)
+        mapped, event = [], _XEvent()
+        while self.lib.XPending(self.dpy):
+            self.lib.XNextEvent(self.dpy, ctypes.byref(event))
+            if event.type == _MAP_NOTIFY:
+                mapped.append(event.map.window)
+        return mapped
+
+
+# --- The X server and the game --------------------------------------------------------------------
+
+
+class XServer:
+    """A private Xvfb at 96 dpi on a display number it picks itself; ended by its process id."""
+
+    def __init__(self, width=1280, height=1024, log_path=None):
+        self.size = (width, height)
+        self.log_path = log_path
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        for tool in ("Xvfb", "xdotool", "xwininfo", "xprop"):
+            check(shutil.which(tool), f"{tool} is not installed (see tools/deps/e2e.txt)")
+        read_end, write_end = os.pipe()
+        log = open(self.log_path or os.devnull, "wb")
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{self.size[0]}x{self.size[1]}x24", "-dpi", "96", "-nolisten", "tcp",
+                 "-noreset"],
+                pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
+                stdin=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
+            log.close()
+        try:
+            self.display = ":" + read_line(read_end, self.process, "display number")
+        except BaseException:
+            stop(self.process)
+            raise
+        finally:
+            os.close(read_end)
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+
+    def env(self):
+        """The environment of a program of ours on this display: a tool, a screen reader."""
+        return {**os.environ, "DISPLAY": self.display}
+
+
+class XGame(Program):
+    """The real program on a private X server (see Program for env, bus and leak_check)."""
+
+    def __init__(self, program, server, shots_dir, name, scale=None, env=None, bus=None,
+                 leak_check=True):
+        super().__init__(program, shots_dir, name, scale, env, bus, leak_check)
+        self.server = server
+        self._connection = None  # for photographs, held keys and close requests
+
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        if self._connection:
+            self._connection.close()
+
+    def platform_env(self, env):
+        env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb")
+
+    @property
+    def x(self):
+        """Our own connection to the game's X server."""
+        if self._connection is None:
+            self._connection = XConnection(self.server.display)
+        return self._connection
+
+    def xdotool(self, *args, timeout=10):
+        return run(["xdotool", *args], timeout=timeout, env=self.server.env())
+
+    # Windows.
+
+    def search(self, caption):
+        out = run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                   "--name", f"^{caption}$"], env=self.server.env(), check_status=False)
+        return [int(w) for w in out.split()]
+
+    def caption(self, window):
+        return self.xdotool("getwindowname", str(window)).rstrip("\n")
+
+    def geometry(self, window=None):
+        out = run(["xwininfo", "-id", str(window or self.window)], env=self.server.env())
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def parent_caption(self, window):
+        """The caption of the window this one is transient for (WM_TRANSIENT_FOR), or None."""
+        out = run(["xprop", "-id", str(window), "-notype", "WM_TRANSIENT_FOR"],
+                  env=self.server.env())
+        _, _, parent = out.partition("window id # ")
+        if not parent.strip():
+            return None
+        return run(["xdotool", "getwindowname", parent.strip()], env=self.server.env(),
+                   check_status=False).rstrip("\n") or None
+
+    def focus(self, window=None):
+        """Gives a window the input focus, as a window manager would; there is none."""
+        self.xdotool("windowfocus", "--sync", str(window or self.window))
+
+    def grab(self, window):
+        image = self.x.grab(window)
+        check(image, f"could not photograph window {window}")
+        return image
+
+    def request_close(self, window=None):
+        """What a window manager sends when the player presses a window's close button."""
+        self.x.send_delete_window(window or self.window)
+
+    # The pointer, moved and pressed through XTEST as a mouse would. Moves go without --sync:
+    # that waits for the pointer to move, for ever when it is there already. xdotool sends the
+    # move and the button on one connection, so the server takes them in order.
+
+    def park(self):
+        """Rests the pointer over nothing: 10 px inside the client area's top right corner,
+        where the window shows only its background. Without a window manager the keyboard
+        focus follows the pointer, so it stays in the window; the photographs do not show it."""
+        _, _, width, _ = self.geometry()
+        self.xdotool("mousemove", "--window", str(self.window), str(width - 10), "10")
+
+    def _at(self, rect, window):
+        x, y, w, h = (round(v * self.scale) for v in rect)
+        return ["mousemove", "--window", str(window or self.window), str(x + w // 2),
+                str(y + h // 2)]
+
+    def click(self, rect, window=None):
+        """Clicks the centre of a rectangle given in design pixels of the client area."""
+        self.xdotool(*self._at(rect, window), "click", "1")
+
+    def press(self, rect, window=None):
+        """Presses the mouse button at the centre of a rectangle and keeps it down."""
+        self.xdotool(*self._at(rect, window), "mousedown", "1")
+
+    def release(self):
+        self.xdotool("mouseup", "1")
+
+    # Keys, as the keyboard sends them (XTEST), named as X names their keysyms ("Return",
+    # "space", "1", "KP_1", "Tab", "shift+Tab").
+
+    def key(self, *names):
+        for name in names:
+            self.xdotool("key", name)
+
+    def tap(self, name):
+        """Presses and releases the key that carries this keysym, with the modifiers as they
+        are: with Num Lock off, KP_1's key gives End."""
+        self.key_down(name)
+        self.key_up(name)
+
+    def key_down(self, name):
+        self.x.key_event(name, True)
+
+    def key_up(self, name):
+        self.x.key_event(name, False)
+
+    def hold(self, name, seconds=None):
+        """Keeps a key down, by default past the server's auto-repeat delay for ten repeats more;
+        the server repeats it meanwhile at its own rate. Returns how long it was held, in
+        seconds."""
+        if seconds is None:
+            delay, rate = self.x.auto_repeat()
+            seconds = (delay + 10 * 1000 / rate) / 1000
+        self.key_down(name)
+        time.sleep(seconds)
+        self.key_up(name)
+        return seconds
+
+    def set_num_lock(self, on):
+        """Turns Num Lock on or off by its key, as a player would."""
+        if self.x.num_lock() != on:
+            self.key_down("Num_Lock")
+            self.key_up("Num_Lock")
+        check(self.x.num_lock() == on, f"Num Lock did not turn {'on' if on else 'off'}")
