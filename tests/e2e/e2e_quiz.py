@@ -6,7 +6,7 @@
 
     e2e_quiz.py --program PATH --assets DIR --shots DIR CASE
 
-Each case starts its own Xvfb (or, for wayland_game, also a headless compositor) and the program,
+Each case starts its own Xvfb (or, for the wayland cases, a headless compositor) and the program,
 plays through real input (pointer moves and clicks at the centres of the controls, key presses)
 and judges what the display server shows: window sizes, colours inside the controls' rectangles
 and the picture's place and pixels. The screenshots stay in the shots folder, named
@@ -175,13 +175,20 @@ def unchanged(before, image, rects, what):
 
 # --- Playing --------------------------------------------------------------------------------------
 
-def start_game(game):
+# How the start button is pressed: by mouse, or by keys from the options, where the focus is
+# first: Tab, Tab (over the answer button) or Shift+Tab (backwards), then Space.
+START_KEYS = {"mouse": None, "tab": ("Tab", "Tab", "space"), "backtab": ("shift+Tab", "space")}
+
+
+def start_game(game, how="mouse"):
     """Starts the game and returns the shot of question 1, which must show nothing of any answer
     given before the start."""
-    game.click(CMD_START)
+    if how == "mouse":
+        game.click(CMD_START)
+    else:
+        game.key(*START_KEYS[how])
     image = game.wait_shot("q01", lambda im: start_button_pixels(im) == 0,
-                           f"the start button should disappear when clicked at the centre of "
-                           f"{CMD_START}")
+                           f"the start button should go when pressed ({how})")
     check_no_result(image, "at question 1")
     return image
 
@@ -198,7 +205,19 @@ def started(game):
 #   mouse            click the option and the answer button
 #   keys             type the option's digit and Enter
 #   held             type the digit and hold Enter down well past the key repeat delay
-WAYS = ("mouse", "keys", "held")
+#   tab              type the digit, Tab to the answer button, Space
+#   backtab          type the digit, Shift+Tab to the answer button (the start button is gone), Space
+#   tab-around       Tab, Tab (past the answer button back to the options), Space on the first
+#                    option, then Enter: the choice must be option 0
+#   keypad           Num Lock on: the keypad's digit and Enter
+#   keypad-unlocked  Num Lock off: the keypad key of the option's digit (End, Down, Page Down or
+#                    Left) and the keypad's Enter: no option is picked
+WAYS = ("mouse", "keys", "held", "tab", "backtab", "tab-around", "keypad", "keypad-unlocked")
+
+
+def picks(way):
+    """Whether answering this way picks the chosen option."""
+    return way != "keypad-unlocked"
 
 
 def answer(game, number, choice, way, before, marker=None):
@@ -208,7 +227,7 @@ def answer(game, number, choice, way, before, marker=None):
     and by then the window must still show the next question and the same score, the question
     answered once."""
     check(way in WAYS, f"no way {way!r} of answering")
-    if choice is not None and way in ("keys", "held"):
+    if choice is not None and way in ("keys", "held", "tab", "backtab"):
         game.key(str(choice + 1))
     if way == "mouse":
         if choice is not None:
@@ -216,8 +235,23 @@ def answer(game, number, choice, way, before, marker=None):
         game.click(CMD_GUESS)
     elif way == "keys":
         game.key("Return")
-    else:
+    elif way == "held":
         held = game.hold("Return")
+    elif way in ("tab", "backtab"):
+        game.key("Tab" if way == "tab" else "shift+Tab", "space")
+    elif way == "tab-around":
+        check(choice == 0, "tab-around picks the first option")
+        game.key("Tab", "Tab", "space")
+        image = game.wait_shot(f"q{number:02}-picked", changed(before, OPTIONS[0]),
+                               f"Tab, Tab and Space at question {number} should select opt(0)")
+        unchanged(before, image, (LBL_TOP, LBL_CORRECT),
+                  f"Tab, Tab and Space at question {number} should only select opt(0)")
+        game.key("Return")
+    else:
+        game.set_num_lock(way == "keypad")
+        if choice is not None:
+            game.tap(f"KP_{choice + 1}")
+        game.tap("KP_Enter")
 
     score_changed, question_changed = changed(before, LBL_CORRECT), changed(before, LBL_TOP)
     label = f"q{number + 1:02}" if number < 10 else "answered"
@@ -240,7 +274,7 @@ def answer(game, number, choice, way, before, marker=None):
     return image
 
 
-def play(session, game, choices, ways, look=None):
+def play(session, game, choices, ways, start="mouse", look=None):
     """Plays a game with these choices (None: none), as many questions as there are choices,
     each answered one of these ways (one for all, or one a question; see WAYS); returns the shot
     after the last answer.
@@ -256,6 +290,7 @@ def play(session, game, choices, ways, look=None):
     image = game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
                            f"the start button inside {CMD_START}")
     check_before_start(image)
+    game.focus()  # as a window manager gives a new window the keyboard
 
     # Answering before the start does nothing: after the start, no result or score shows of it.
     if ways[0] == "mouse":
@@ -263,7 +298,7 @@ def play(session, game, choices, ways, look=None):
     else:
         game.key("Return")
     image = look("start", image)
-    image = start_game(game)
+    image = start_game(game, start)
 
     results = {True: [], False: []}
     for number in range(1, len(choices) + 1):
@@ -273,7 +308,7 @@ def play(session, game, choices, ways, look=None):
         choice, way = choices[number - 1], ways[number - 1]
         marker = choices[number] if number < len(choices) else None
         image = answer(game, number, choice, way, image, marker)
-        right = choice == RIGHT_ANSWERS[number - 1]
+        right = picks(way) and choice == RIGHT_ANSWERS[number - 1]
         results[right].append((number, image.crop(*LBL_ANSWER),
                                text_pixels(image, LBL_ANSWER, PURPLE, 0.5), image.path))
         if number < 10:
@@ -328,25 +363,91 @@ def wait_final_message(game):
     return box, image
 
 
+def message_button(image):
+    """Where the final message's only button is, (x, y, w, h) in its window: the lowest band of
+    rows with anything drawn on them."""
+    bg = background(image)
+    rows = sorted({y for _, y in image.matches((0, 0, image.width, image.height),
+                                               differs_from(bg))})
+    check(rows, f"the final message shows nothing (screenshot {image.path})")
+    top = rows[-1]
+    while top - 1 in rows:
+        top -= 1
+    box = image.bbox((0, top, image.width, rows[-1] - top + 1), differs_from(bg))
+    check(box[2] >= 40, f"no button found at the bottom of the final message: {box} "
+                        f"(screenshot {image.path})")
+    return box
+
+
+def click_behind_message(game, box, behind):
+    """Clicks the game's options and answer button where the message does not cover them, then
+    presses the message's button down: once the message shows it pressed, the clicks before it
+    must have left the game's window as it was. Releasing the button must end the program."""
+    bx, by, bw, bh = game.geometry(box)
+    mx, my, _, _ = game.geometry()
+
+    def covered(rect):
+        x, y, w, h = rect
+        cx, cy = mx + x + w // 2, my + y + h // 2
+        return bx <= cx < bx + bw and by <= cy < by + bh
+
+    targets = [rect for rect in (*OPTIONS, CMD_GUESS) if not covered(rect)]
+    check(any(rect in OPTIONS for rect in targets),
+          f"the final message at {(bx, by, bw, bh)} covers every option")
+    for rect in targets:
+        game.click(rect)
+    message = game.screenshot("message-before-press", box)
+    button = message_button(message)
+    game.press(button, window=box)
+    game.wait_shot("message-pressed", changed(message, button),
+                   f"the final message's button {button} should show that it is pressed",
+                   window=box)
+    unchanged(behind, game.screenshot("final-clicked"), (*OPTIONS, LBL_TOP, LBL_CORRECT,
+                                                         LBL_ANSWER),
+              f"clicks on {targets} of the game's window behind the final message")
+    game.release()
+
+
 def case_mouse_game(session):
-    """A whole game by mouse with right and wrong answers; Enter dismisses the final message."""
+    """A whole game by mouse with right and wrong answers. Clicks on the game's window while the
+    final message is up change nothing; a click on its button ends the program."""
     right = set(range(10)) - {3, 5, 6, 8}  # 6 right: questions 1, 2, 3, 5, 8 and 10
     choices = [a if i in right else (a + 1) % 4 for i, a in enumerate(RIGHT_ANSWERS)]
     with session.server() as server, session.game(server) as game:
         play(session, game, choices, "mouse")
-        wait_final_message(game)
-        game.key("Return")
-        check_ends(game, "Enter on the final message")
+        box, behind = wait_final_message(game)
+        click_behind_message(game, box, behind)
+        check_ends(game, "a click on the final message's button")
 
 
 def case_keyboard_game(session):
-    """A whole game by keys, one question left unanswered; the final message's close button
-    (the WM_DELETE_WINDOW message a window manager sends for it) ends the program."""
+    """A whole game by keys: started by Tab, Tab and Space, one question left unanswered, the
+    answer button reached by Tab and by Shift+Tab, the options by Tab past it; Escape
+    dismisses the final message."""
     choices = list(RIGHT_ANSWERS)
     choices[1] = None  # Enter with no option chosen
+    choices[4] = 0  # wrong, by Tab, Tab and Space
     choices[6] = (RIGHT_ANSWERS[6] + 2) % 4
+    ways = ["keys", "keys", "tab", "backtab", "tab-around", "keys", "keys", "keys", "tab-around",
+            "keys"]
     with session.server() as server, session.game(server) as game:
-        play(session, game, choices, "keys")
+        play(session, game, choices, ways, start="tab")
+        wait_final_message(game)
+        game.key("Escape")
+        check_ends(game, "Escape on the final message")
+
+
+def case_keypad_game(session):
+    """A whole game by the keypad through the server's keymap, started by Shift+Tab and Space.
+    With Num Lock on its digits pick and its Enter answers; with Num Lock off the same keys are
+    End, Down, Page Down and Left, which pick nothing, and Enter still answers. The final
+    message's close button (the WM_DELETE_WINDOW message a window manager sends for it) ends the
+    program."""
+    choices = list(RIGHT_ANSWERS)
+    choices[3] = (RIGHT_ANSWERS[3] + 1) % 4
+    ways = ["keypad"] * 5 + ["keypad-unlocked"] * 5
+    with session.server() as server, session.game(server) as game:
+        play(session, game, choices, ways, start="backtab")
         box, _ = wait_final_message(game)
         game.request_close(box)
         check_ends(game, "closing the final message")
@@ -364,6 +465,15 @@ def close_without_window(game, when):
                           f"but {[hex(w) for w in mapped]} were mapped")
     check(status == 0, f"closing the window {when} should end the program with status 0, "
                        f"not {status}")
+
+
+def case_close_before_start(session):
+    """Closing the game window before the start ends the program at once, without a message."""
+    with session.server() as server, session.game(server) as game:
+        check_client_size(game, CLIENT_SIZE)
+        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
+                       f"the start button inside {CMD_START}")
+        close_without_window(game, "before the start")
 
 
 def case_close_mid_game(session):
@@ -561,11 +671,25 @@ def case_wayland_game(session):
         check_ends(game, "Enter on the final message")
 
 
+def case_wayland_close(session):
+    """Closing the game window on Wayland (the compositor's close request) during question 3,
+    with the picture store made, ends the program with status 0."""
+    with session.compositor() as compositor, session.wayland_game(compositor) as game:
+        image = started(game)
+        for number in (1, 2):
+            image = answer(game, number, RIGHT_ANSWERS[number - 1], "mouse", image)
+        check_picture(image, question(3).picture, "during question 3", session)
+        game.request_close()
+        check_ends(game, "closing the game window on Wayland")
+
+
 CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
+         "keypad_game": case_keypad_game, "close_before_start": case_close_before_start,
          "close_mid_game": case_close_mid_game,
          "close_behind_final_message": case_close_behind_final_message,
          "no_display": case_no_display, "scale_2x": case_scale_2x,
-         "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game}
+         "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game,
+         "wayland_close": case_wayland_close}
 
 
 def main():
