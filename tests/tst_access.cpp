@@ -5,6 +5,7 @@
 // The game without a mouse: keyboard play, and what a screen reader is told.
 #include "formtesting.h"
 #include "quiz/questiontable.h"
+#include "ui/announcer.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -50,6 +51,18 @@ struct ShortcutWitness {
             QObject::connect(shortcut, &QShortcut::activated, [this] { ++fired; });
             QObject::connect(shortcut, &QShortcut::activatedAmbiguously, [this] { ++fired; });
         }
+    }
+};
+
+QString fromTable(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// What the window announces to a screen reader of its own accord, in order.
+struct Announcements : QStringList {
+    explicit Announcements(const Form1& form) {
+        QObject::connect(form.findChild<ui::Announcer*>(), &ui::Announcer::announced,
+                         [this](const QString& text) { append(text); });
     }
 };
 
@@ -186,27 +199,33 @@ private slots:
         QCOMPARE(accessibleText(child(form, QStringLiteral("Label1")), QAccessible::Name),
                  QStringLiteral("Score"));
 
-        QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        // Before the start the window says how to start, and that way leads there.
+        QVERIFY(accessibleText(&shown.form, QAccessible::Description)
+                    .contains(QLatin1String("Shift+Tab goes to the start button")));
+        key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), child(form, QStringLiteral("cmdStart")));
+
+        Announcements told(form);
+        key(Qt::Key_Space, false, QStringLiteral(" "));
+        QCOMPARE(told, QStringList{QStringLiteral("Question 1 of 10. ") +
+                                   fromTable(quiz::QuestionTable[0].text)});
+        QCOMPARE(accessibleText(&shown.form, QAccessible::Description), QString());
+        QCOMPARE(QApplication::focusWidget(), option(form, 0));
         QCOMPARE(accessibleText(option(form, 0), QAccessible::Name), QStringLiteral("720"));
-        QCOMPARE(accessibleText(option(form, 3), QAccessible::Description),
-                 QStringLiteral("Question 1 of 10. ") +
-                     QString::fromLatin1(quiz::QuestionTable[0].text.data()));
+        QCOMPARE(accessibleText(option(form, 3), QAccessible::Description), QString());
         QCOMPARE(accessibleText(child(form, QStringLiteral("lblTop")), QAccessible::Name),
-                 QString::fromLatin1(quiz::QuestionTable[0].text.data()));
+                 fromTable(quiz::QuestionTable[0].text));
+        // What is announced is a notification, which a screen reader speaks when it is shown.
+        QAccessibleInterface* notification =
+            QAccessible::queryAccessibleInterface(form.findChild<ui::Announcer*>());
+        QCOMPARE(notification->role(), QAccessible::Notification);
+        QCOMPARE(notification->text(QAccessible::Name), told.last());
 
         digit(2);
         key(Qt::Key_Return);
         QCOMPARE(accessibleText(child(form, QStringLiteral("cmdGuess")), QAccessible::Description),
-                 QStringLiteral("correct. Score 1 / 1"));
-        // Focus lands on the options, which tell the result, the score and the next question.
-        QCOMPARE(accessibleText(QApplication::focusWidget(), QAccessible::Description),
-                 QStringLiteral("correct. Score 1 / 1. Question 2 of 10. ") +
-                     QString::fromLatin1(quiz::QuestionTable[1].text.data()));
-        key(Qt::Key_Return);
-        QCOMPARE(accessibleText(child(form, QStringLiteral("cmdGuess")), QAccessible::Description),
-                 QStringLiteral("incorrect. Score 1 / 2"));
-
-        key(Qt::Key_Return); // on to question 3 and its picture
+                 QString());
+        key(Qt::Key_Return); // on to question 3 and its picture, described without its name
         auto* img = child<QLabel>(form, QStringLiteral("img"));
         QCOMPARE(accessibleText(img, QAccessible::Name), QStringLiteral("Picture"));
         QVERIFY(
@@ -226,8 +245,7 @@ private slots:
             if (q.picture) {
                 const QString description = accessibleText(img, QAccessible::Description);
                 QVERIFY2(!description.isEmpty(), qPrintable(QString::number(q.number)));
-                const std::string_view right = q.options[std::size_t(q.answer)];
-                const QString answer = QString::fromLatin1(right.data(), qsizetype(right.size()));
+                const QString answer = fromTable(q.options[std::size_t(q.answer)]);
                 for (const QString& word : answer.split(QLatin1Char(' ')))
                     if (word.size() >= 4)
                         QVERIFY2(!description.contains(word, Qt::CaseInsensitive),
@@ -239,6 +257,46 @@ private slots:
             key(Qt::Key_Return);
         }
         QCOMPARE(described, 3);
+    }
+
+    // Over a whole game answered by digits, right and wrong by turns: one announcement as each
+    // question comes up, with the result and the score before it and the picture after it, and
+    // one for a pick that leaves the focus where it is. A pick that moves the focus is spoken
+    // by the screen reader as the focus lands; the last answer is told by the final message.
+    void announcementsOverAWholeGame() {
+        Shown shown;
+        QVERIFY(shown.open());
+        const Form1& form = shown.form;
+        Announcements told(form);
+        QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        QString result;
+        int right = 0;
+        for (int n = 1; n <= quiz::kQuestionCount; ++n) {
+            const quiz::Question& q = quiz::QuestionTable[std::size_t(n - 1)];
+            QString comesUp = QStringLiteral("Question %1 of 10. %2").arg(n).arg(fromTable(q.text));
+            if (n > 1)
+                comesUp = QStringLiteral("%1. Score %2 / %3. ").arg(result).arg(right).arg(n - 1) +
+                          comesUp;
+            if (q.picture) {
+                const QString picture =
+                    accessibleText(child(form, QStringLiteral("img")), QAccessible::Description);
+                comesUp += QStringLiteral(" Picture: %1.").arg(picture);
+            }
+            QCOMPARE(told, QStringList{comesUp});
+            told.clear();
+
+            const int choice = n % 2 ? q.answer : (q.answer + 2) % 4;
+            digit(choice + 1); // the focus is on the first option
+            const QString caption = fromTable(q.options[std::size_t(choice)]);
+            QCOMPARE(told, choice == 0 ? QStringList{caption + QStringLiteral(", selected")}
+                                       : QStringList{});
+            told.clear();
+            key(Qt::Key_Return);
+            result = choice == q.answer ? QStringLiteral("correct") : QStringLiteral("incorrect");
+            right += choice == q.answer;
+        }
+        QCOMPARE(told, QStringList{});
+        QCOMPARE(shown.messages.size(), 1);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "form1.h"
 
+#include "announcer.h"
 #include "keyrepeat.h"
 #include "optionbutton.h"
 
@@ -50,6 +51,12 @@ QString optionPlaceholderName(int index) {
     return QStringLiteral("Option %1").arg(index + 1);
 }
 
+// What a screen reader is told of the window before the start, after its title.
+QString notStartedDescription() {
+    return QStringLiteral("The quiz has not started. Shift+Tab goes to the start button, "
+                          "Space presses it.");
+}
+
 // What a screen reader says of each picture. The fractals are not named: their names are the
 // answers to the questions they illustrate.
 QString pictureDescription(quiz::PictureId id) {
@@ -80,6 +87,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
     setWindowTitle(QStringLiteral("The Quarvel Math Quiz"));
     resize(10635 / kTwipsPerPixel, 7575 / kTwipsPerPixel);
     setFont(makeFont("Times New Roman", 8.25));
+    setAccessibleDescription(notStartedDescription());
 
     // Children created later lie above earlier ones, so the controls are made from the bottom of
     // the stack up: labels and the picture first, then the options and the buttons.
@@ -132,6 +140,8 @@ Form1::Form1(GameEnd end, QWidget* parent)
     cmdGuess->setGeometry(twips(6960, 5280, 2895, 495));
     cmdGuess->setFont(sansSerif(12));
 
+    announcer_ = new Announcer(this);
+
     cmdStart = new QPushButton(QStringLiteral("Let's Get This Show on the Road"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setGeometry(twips(2160, 600, 6135, 855));
@@ -166,7 +176,12 @@ Form1::Form1(GameEnd end, QWidget* parent)
         shortcut({digit, Qt::KeypadModifier | digit}, [this, i] {
             OptionButton* option = opt[static_cast<std::size_t>(i)];
             option->setChecked(true);
-            option->setFocus(Qt::ShortcutFocusReason);
+            // A screen reader speaks the option that takes the focus, with its state; the one that
+            // has the focus already is announced.
+            if (option->hasFocus())
+                announcer_->announce(QStringLiteral("%1, selected").arg(option->text()));
+            else
+                option->setFocus(Qt::ShortcutFocusReason);
         });
     }
     shortcut({Qt::Key_Return, Qt::Key_Enter, Qt::KeypadModifier | Qt::Key_Enter},
@@ -174,11 +189,11 @@ Form1::Form1(GameEnd end, QWidget* parent)
 
     connect(cmdStart, &QPushButton::clicked, this, [this] {
         flow_.StartQuiz();
-        focusOptions();
+        presentQuestion();
     });
     connect(cmdGuess, &QPushButton::clicked, this, [this] {
         flow_.JudgeAnswer();
-        focusOptions();
+        presentQuestion();
     });
 
     flow_.InitQuiz(); // Load: the window is built and about to be shown
@@ -194,19 +209,22 @@ void Form1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void Form1::focusOptions() {
+void Form1::presentQuestion() {
     if (!flow_.questionOnDisplay())
         return;
-    // A screen reader speaks the description of what takes the focus, not the changes of labels
-    // elsewhere: the options carry the last result, the score and the new question.
-    QString cue = QStringLiteral("Question %1 of %2. %3")
-                      .arg(flow_.questionNumber())
-                      .arg(quiz::kQuestionCount)
-                      .arg(lblTop->text());
-    if (const QString result = cmdGuess->accessibleDescription(); !result.isEmpty())
-        cue = result + QStringLiteral(". ") + cue;
-    for (OptionButton* option : opt)
-        option->setAccessibleDescription(cue);
+    // A player who does not see the window hears once what has just changed in it: the result of
+    // the answer and the score, the new question and its picture. Then the focus moves to the
+    // options, and a screen reader speaks the option it lands on.
+    QStringList news;
+    if (!lblanswer->text().isEmpty())
+        news << QStringLiteral("%1. Score %2.").arg(lblanswer->text(), lblCorrect->text());
+    news << QStringLiteral("Question %1 of %2. %3")
+                .arg(flow_.questionNumber())
+                .arg(quiz::kQuestionCount)
+                .arg(lblTop->text());
+    if (!img->isHidden() && !img->accessibleDescription().isEmpty())
+        news << QStringLiteral("Picture: %1.").arg(img->accessibleDescription());
+    announcer_->announce(news.join(QLatin1Char(' ')));
     // Where the next keystroke is useful: the options' tab stop (none is selected yet).
     opt[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -241,13 +259,15 @@ void Form1::setResultText(std::string_view text) {
 
 void Form1::setScoreText(std::string_view text) {
     lblCorrect->setText(toQString(text));
-    // The score line closes every answer: the answer button announces the result and the score
-    // (setting the description sends the accessibility bus its DescriptionChanged event).
-    cmdGuess->setAccessibleDescription(
-        QStringLiteral("%1. Score %2").arg(lblanswer->text(), lblCorrect->text()));
 }
 
 void Form1::hideStartButton() {
+    setAccessibleDescription(QString());
+    // A focused button that is hidden hands the focus on at once, and a screen reader would speak
+    // the option it lands on before the first question is up. The focus goes to the options once
+    // the question has been announced (presentQuestion).
+    if (cmdStart->hasFocus())
+        cmdStart->clearFocus();
     cmdStart->hide();
 }
 

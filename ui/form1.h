@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace ui {
 
+class Announcer;
 class OptionButton;
 
 // How a game ends. main() binds the real message box and the real end of the program; tests bind
@@ -46,7 +47,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void focusOptions();
+    void presentQuestion();
 
     void setQuestionText(std::string_view text) override;
     void setOptionCaption(int index, std::string_view caption) override;
@@ -74,6 +75,7 @@ private:
     QButtonGroup* optGroup;
     QPushButton* cmdGuess;
     QPushButton* cmdStart; // lies over lblTop until the game starts
+    Announcer* announcer_; // speaks to assistive technology only; never shown
 };
 
 } // namespace ui

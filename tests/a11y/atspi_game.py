@@ -217,6 +217,10 @@ class Window:
         found = [l for l in self.labels() if l.name == "Picture"]
         return found[0] if found else None
 
+    def notification(self):
+        found = self.nodes("notification")
+        return found[0] if found else None
+
 
 def check_before_start(win):
     tree = dump(win.node)
@@ -283,11 +287,13 @@ def answer(game, win, number, choice):
             f"score label: {describe(score_label)}\n{dump(win.node)}")
     check(result_label.name == result, f"question {number}: the result label reads {result!r}",
           describe(result_label))
-    guess = win.button(GUESS_CAPTION)
-    announcement = f"{result}. Score {score}"
-    check(guess is not None and guess.description == announcement,
-          f"question {number}: the answer button's description is {announcement!r}",
-          describe(guess) if guess else dump(win.node))
+    if number == 10:
+        return None
+    notification = win.notification()
+    announcement = f"{result}. Score {score}. Question {number + 1} of 10. "
+    check(notification is not None and (notification.name or "").startswith(announcement),
+          f"question {number}: the window's notification begins {announcement!r}",
+          describe(notification) if notification else dump(win.node))
     return announcement
 
 
@@ -357,10 +363,10 @@ def play(game):
             "focus events seen: " + repr([e for e in events[mark:] if e[1] == "focus:"]))
     heard = events[mark:marked()]
     note("events during question 1 (key 2, Enter), in order:\n" + format_events(heard))
-    check(any(kind == "object:property-change:accessible-description"
-              and source == guess_focused for _, kind, source, _ in heard),
-          "a description-change event for the answer button arrives on the bus",
-          f"the answer button's description is now {announcement!r}")
+    check(any(kind == "object:state-changed:showing" and source.startswith("notification")
+              and shown == 1 for _, kind, source, shown in heard),
+          "the notification is announced as shown on the bus",
+          f"it tells {announcement!r}")
     first_option = question(2).options[0]
     check(any(kind == "focus:" and source == f"radio button {first_option!r}"
               for _, kind, source, _ in heard),
