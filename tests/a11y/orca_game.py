@@ -1,0 +1,315 @@
+#!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""What a blind player hears: a whole game with the real screen reader, Orca.
+
+    orca_game.py --program PATH --questions quiz/questiontable.h --shots DIR GAME
+
+The game runs in a private X server with Orca in a private session (orca_session.py), played
+with real keys through XTEST, in one of three ways:
+
+  digits  1 to 4 and Enter, as the README tells, answering right and wrong by turns;
+  arrows  Down and Up to an option, Space on it, Tab to the answer button and Space;
+  first   option 1 and Enter every time: the pick never moves the focus.
+
+After each key the test waits, with a deadline, for what Orca must say next, in order:
+
+  at launch      the window's title, how to start, the option that has the focus;
+  a question     once, when it comes up: from question 2 on the result and the score, then
+                 "Question n of 10", its text and, on 3, 9 and 10, what the picture shows;
+  a pick or move the option's caption and whether it is selected;
+  the end        the final message and its button; the program then ends with status 0.
+
+Last, every question's text must have been heard exactly once in the whole game, and no picture's
+description may name its question's answer. What Orca said after each key stays in
+DIR/GAME-heard.txt, beside Orca's debug output and the program's.
+"""
+
+import argparse
+import os
+import re
+import signal
+import sys
+import tempfile
+import time
+from collections import namedtuple
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+import atspi_game  # noqa: E402  (the session bus that orca_session.py starts)
+from orca_session import OrcaSession  # noqa: E402
+from xdriver import BOX_CAPTION, MAIN_CAPTION, Failure, Game, XServer  # noqa: E402
+
+STEP_SECONDS = 20  # the longest Orca may take to say what one key brings, on a busy machine
+ALARM_SECONDS = 280  # then the run is cut short, still ending what it started (CTest allows 300)
+
+HOW_TO_START = "The quiz has not started. Shift+Tab goes to the start button, Space presses it."
+START_BUTTON = "Let's Get This Show on the Road push button."
+ANSWER_BUTTON = "That's My Guess push button."
+# What each picture shows, as a few words of its description.
+PICTURES = {3: "seven bridges", 9: "blue and violet spirals", 10: "bands of yellow, red"}
+
+Question = namedtuple("Question", "text options right")
+
+
+def load_questions(header):
+    """The ten questions as the program carries them (quiz/questiontable.h)."""
+    with open(header) as f:
+        source = f.read()
+    table = source[source.index("QuestionTable{{"):]
+    table = table[:table.index("}};")]
+    literals = lambda s: re.findall(r'"([^"]*)"', s)
+    entries = re.findall(r'\{(\d+),\s*((?:"[^"]*"\s*)+),\s*\{([^}]*)\},\s*(\d),', table)
+    questions = [Question("".join(literals(text)), literals(options), int(right))
+                 for _, text, options, right in entries]
+    if len(questions) != 10 or any(len(q.options) != 4 for q in questions):
+        raise Failure(f"could not read the ten questions from {header}")
+    return questions
+
+
+# --- What Orca says --------------------------------------------------------------------------
+# Orca's utterances are matched in one text, one utterance a line: "\nX\n" is a whole utterance,
+# a phrase without line breaks may stand anywhere in one.
+
+def utterances(*said):
+    return "\n" + "\n".join(said) + "\n"
+
+
+def lands_on(caption, selected):
+    """The focus moves to an option."""
+    return [utterances(f"{caption}.", "selected radio button" if selected else
+                       "not selected radio button")]
+
+
+def picked_in_place(caption):
+    """An option is picked by its digit while it has the focus already."""
+    return [f"{caption}, selected"]
+
+
+class Player:
+    """Plays by keys and knows, for each key, what Orca must say next."""
+
+    def __init__(self, game, speech, questions, transcript):
+        self.game, self.speech, self.questions = game, speech, questions
+        self.transcript = transcript
+        self.question = 0  # on display, 1 to 10; 0 before the start
+        self.focus = 0  # the option with the focus, or "guess" / "start"
+        self.right = 0
+
+    def caption(self, i):
+        return self.questions[self.question - 1].options[i] if self.question else f"Option {i + 1}"
+
+    def press(self, key, expected, what):
+        mark = self.speech.mark()
+        self.game.key(key)
+        heard = self.speech.wait_for(expected, mark, STEP_SECONDS)
+        said = self.speech.since(mark)
+        self.transcript.append(f"{key:10} {' | '.join(said)}")
+        if not heard:
+            raise Failure(f"{what}: after the key {key} Orca should have said, in this order,\n"
+                          + "\n".join(f"    {e.strip()!r}" for e in expected)
+                          + f"\n  but within {STEP_SECONDS} s it said\n"
+                          + "\n".join(f"    {s!r}" for s in said))
+
+    def comes_up(self, number, last=None):
+        """What is said once when a question comes up: the last result and score, the question,
+        its picture."""
+        said = [f"{last[0]}. Score {last[1]}."] if last else []
+        said += [f"Question {number} of 10.", self.questions[number - 1].text]
+        if number in PICTURES:
+            said += ["Picture:", PICTURES[number]]
+        return said
+
+    def launch(self):
+        expected = [utterances(f"{MAIN_CAPTION}."), HOW_TO_START] + lands_on("Option 1", False)
+        if not self.speech.wait_for(expected, 0, STEP_SECONDS):
+            raise Failure("at launch Orca should have said " + repr(expected)
+                          + f", in this order; it said {self.speech.since(0)}")
+        self.transcript.append(f"{'(launch)':10} {' | '.join(self.speech.since(0))}")
+
+    def tab(self):
+        """Tab from the options to the answer button, and from there to the start button."""
+        if self.focus == "guess":
+            self.press("Tab", [START_BUTTON], "Tab from the answer button")
+            self.focus = "start"
+        else:
+            self.press("Tab", [ANSWER_BUTTON], "Tab from the options")
+            self.focus = "guess"
+
+    def shift_tab_to_start(self):
+        self.press("shift+Tab", [START_BUTTON], "Shift+Tab from the options")
+        self.focus = "start"
+
+    def start(self):
+        self.question = 1
+        self.press("space", self.comes_up(1) + lands_on(self.caption(0), False),
+                   "Space on the start button")
+        self.focus = 0
+
+    def digit(self, i):
+        expected = (picked_in_place(self.caption(i)) if self.focus == i else
+                    lands_on(self.caption(i), True))
+        self.press(str(i + 1), expected, f"question {self.question}: key {i + 1}")
+        self.focus = i
+
+    def arrow(self, key):
+        self.focus += 1 if key == "Down" else -1
+        self.press(key, lands_on(self.caption(self.focus), False),
+                   f"question {self.question}: {key}")
+
+    def space_on_option(self):
+        self.press("space", [utterances("selected")], f"question {self.question}: Space")
+
+    def answer(self, key, choice):
+        """Answers with Enter, or with Space on the answer button; `choice` is the option
+        picked."""
+        n = self.question
+        correct = choice == self.questions[n - 1].right
+        self.right += correct
+        last = ("correct" if correct else "incorrect", f"{self.right} / {n}")
+        if n == 10:
+            final = (f"You got {self.right} questions correct out of 10.   "
+                     "Thanks for playing.")
+            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final, "OK push button.")],
+                       "the tenth answer")
+            return
+        self.question = n + 1
+        expected = self.comes_up(n + 1, last)
+        if self.focus != 0:
+            expected += lands_on(self.caption(0), False)
+        self.press(key, expected, f"answer to question {n}")
+        self.focus = 0
+
+
+def check_whole_game(speech, questions):
+    """Each question heard once, and no picture naming its answer."""
+    said = speech.since(0)
+    text = "\n".join(said)
+    problems = []
+    for n, q in enumerate(questions, 1):
+        times = text.count(q.text)
+        if times != 1:
+            problems.append(f"question {n}'s text was heard {times} times, not once")
+    for n in PICTURES:
+        right = questions[n - 1].options[questions[n - 1].right]
+        told = [u for u in said if f"Question {n} of 10." in u]
+        named = [w for w in right.split() if len(w) > 3 and any(w in u for u in told)]
+        if named:
+            problems.append(f"question {n}: its announcement names the answer ({named}): {told}")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+# --- The three games ------------------------------------------------------------------------
+
+def wrong(q):
+    return (q.right + 2) % 4
+
+
+def digits_game(player, questions):
+    player.shift_tab_to_start()
+    player.start()
+    for n, q in enumerate(questions, 1):
+        choice = q.right if n % 2 else wrong(q)
+        player.digit(choice)
+        player.answer("Return", choice)
+
+
+def arrows_game(player, questions):
+    player.tab()
+    player.tab()
+    player.start()
+    for n, q in enumerate(questions, 1):
+        choice = q.right if n % 2 else wrong(q)
+        # Down one past the option and Up back to it; the last option is reached by Down alone.
+        for key in ["Down"] * (choice + 1) + ["Up"] if choice < 3 else ["Down"] * 3:
+            player.arrow(key)
+        player.space_on_option()
+        player.tab()
+        player.answer("space", choice)
+
+
+def first_game(player, questions):
+    player.shift_tab_to_start()
+    player.start()
+    for _ in questions:
+        player.digit(0)
+        player.answer("Return", 0)
+
+
+GAMES = {"digits": digits_game, "arrows": arrows_game, "first": first_game}
+
+
+class SpokenGame(Game):
+    """The game on the X server, in the screen reader's session."""
+
+    def __init__(self, program, server, shots, name, session):
+        super().__init__(program, server, shots, name)
+        self.session = session
+
+    def platform_env(self, env):
+        super().platform_env(env)
+        self.session.program_env(env)
+
+
+def play(args, questions, transcript):
+    logs = os.path.join(args.shots, f"{args.game}-")
+    with tempfile.TemporaryDirectory(prefix="quiz-orca-") as workdir, \
+            XServer(log_path=f"{logs}xvfb.log") as server, \
+            OrcaSession(server.display, workdir, logs) as orca, \
+            SpokenGame(args.program, server, args.shots, f"{args.game}-program", orca) as game:
+        # Without a window manager the new window has no input focus until it is given one, and
+        # Orca speaks nothing of it before.
+        game.x("windowfocus", "--sync", str(game.window))
+        player = Player(game, orca.speech, questions, transcript)
+        player.launch()
+        GAMES[args.game](player, questions)
+        box = game.find_window(BOX_CAPTION, timeout=STEP_SECONDS)
+        game.x("windowfocus", "--sync", str(box))
+        game.key("Return")
+        status = game.wait_exit(5)
+        if status != 0:
+            raise Failure(f"dismissing the final message should end the program with status 0, "
+                          f"not {status}")
+        check_whole_game(orca.speech, questions)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--questions", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("game", choices=GAMES)
+    args = parser.parse_args()
+    os.makedirs(args.shots, exist_ok=True)
+    questions = load_questions(args.questions)
+
+    def cut_short(signum, _frame):
+        raise Failure(f"cut short by {signal.Signals(signum).name}")
+
+    signal.signal(signal.SIGTERM, cut_short)
+    signal.signal(signal.SIGALRM, cut_short)
+    signal.alarm(ALARM_SECONDS)
+    transcript = []
+    started = time.monotonic()
+    try:
+        play(args, questions, transcript)
+        outcome = 0
+    except (Failure, atspi_game.Abort) as e:
+        print(f"FAIL: {e}")
+        outcome = 1
+    finally:
+        signal.alarm(0)
+        with open(os.path.join(args.shots, f"{args.game}-heard.txt"), "w") as f:
+            f.write("\n".join(transcript) + "\n")
+    print("\n".join(transcript))
+    print(f"{'passed' if outcome == 0 else 'FAILED'}: the {args.game} game, "
+          f"{time.monotonic() - started:.1f} s")
+    return outcome
+
+
+if __name__ == "__main__":
+    sys.exit(main())
