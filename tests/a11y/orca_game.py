@@ -6,7 +6,7 @@
 
 """What a blind player hears: a whole game with the real screen reader, Orca.
 
-    orca_game.py --program PATH --questions quiz/questiontable.h --shots DIR GAME
+    orca_game.py --program PATH --shots DIR GAME
 
 The game runs in a private X server with Orca in a private session (orca_session.py), played
 with real keys through XTEST, in one of three ways:
@@ -30,18 +30,16 @@ DIR/GAME-heard.txt, beside Orca's debug output and the program's.
 
 import argparse
 import os
-import re
 import signal
 import sys
 import tempfile
 import time
-from collections import namedtuple
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-
-import atspi_game  # noqa: E402  (the session bus that orca_session.py starts)
-from orca_session import OrcaSession  # noqa: E402
-from xdriver import BOX_CAPTION, MAIN_CAPTION, Failure, Game, XServer  # noqa: E402
+from driver.desktopbus import SessionBus
+from driver.proc import Failure
+from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
+from driver.xdisplay import XGame, XServer
+from orca_session import Orca
 
 STEP_SECONDS = 20  # the longest Orca may take to say what one key brings, on a busy machine
 ALARM_SECONDS = 280  # then the run is cut short, still ending what it started (CTest allows 300)
@@ -51,24 +49,6 @@ START_BUTTON = "Let's Get This Show on the Road push button."
 ANSWER_BUTTON = "That's My Guess push button."
 # What each picture shows, as a few words of its description.
 PICTURES = {3: "seven bridges", 9: "blue and violet spirals", 10: "bands of yellow, red"}
-
-Question = namedtuple("Question", "text options right")
-
-
-def load_questions(header):
-    """The ten questions as the program carries them (quiz/questiontable.h)."""
-    with open(header) as f:
-        source = f.read()
-    table = source[source.index("QuestionTable{{"):]
-    table = table[:table.index("}};")]
-    literals = lambda s: re.findall(r'"([^"]*)"', s)
-    entries = re.findall(r'\{(\d+),\s*((?:"[^"]*"\s*)+),\s*\{([^}]*)\},\s*(\d),', table)
-    questions = [Question("".join(literals(text)), literals(options), int(right))
-                 for _, text, options, right in entries]
-    if len(questions) != 10 or any(len(q.options) != 4 for q in questions):
-        raise Failure(f"could not read the ten questions from {header}")
-    return questions
-
 
 # --- What Orca says --------------------------------------------------------------------------
 # Orca's utterances are matched in one text, one utterance a line: "\nX\n" is a whole utterance,
@@ -167,13 +147,12 @@ class Player:
         """Answers with Enter, or with Space on the answer button; `choice` is the option
         picked."""
         n = self.question
-        correct = choice == self.questions[n - 1].right
+        correct = choice == self.questions[n - 1].answer
         self.right += correct
         last = ("correct" if correct else "incorrect", f"{self.right} / {n}")
         if n == 10:
-            final = (f"You got {self.right} questions correct out of 10.   "
-                     "Thanks for playing.")
-            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final, "OK push button.")],
+            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final_message(self.right),
+                                        "OK push button.")],
                        "the tenth answer")
             return
         self.question = n + 1
@@ -194,7 +173,7 @@ def check_whole_game(speech, questions):
         if times != 1:
             problems.append(f"question {n}'s text was heard {times} times, not once")
     for n in PICTURES:
-        right = questions[n - 1].options[questions[n - 1].right]
+        right = questions[n - 1].options[questions[n - 1].answer]
         told = [u for u in said if f"Question {n} of 10." in u]
         named = [w for w in right.split() if len(w) > 3 and any(w in u for u in told)]
         if named:
@@ -206,14 +185,14 @@ def check_whole_game(speech, questions):
 # --- The three games ------------------------------------------------------------------------
 
 def wrong(q):
-    return (q.right + 2) % 4
+    return (q.answer + 2) % 4
 
 
 def digits_game(player, questions):
     player.shift_tab_to_start()
     player.start()
     for n, q in enumerate(questions, 1):
-        choice = q.right if n % 2 else wrong(q)
+        choice = q.answer if n % 2 else wrong(q)
         player.digit(choice)
         player.answer("Return", choice)
 
@@ -223,7 +202,7 @@ def arrows_game(player, questions):
     player.tab()
     player.start()
     for n, q in enumerate(questions, 1):
-        choice = q.right if n % 2 else wrong(q)
+        choice = q.answer if n % 2 else wrong(q)
         # Down one past the option and Up back to it; the last option is reached by Down alone.
         for key in ["Down"] * (choice + 1) + ["Up"] if choice < 3 else ["Down"] * 3:
             player.arrow(key)
@@ -243,49 +222,36 @@ def first_game(player, questions):
 GAMES = {"digits": digits_game, "arrows": arrows_game, "first": first_game}
 
 
-class SpokenGame(Game):
-    """The game on the X server, in the screen reader's session."""
-
-    def __init__(self, program, server, shots, name, session):
-        super().__init__(program, server, shots, name)
-        self.session = session
-
-    def platform_env(self, env):
-        super().platform_env(env)
-        self.session.program_env(env)
-
-
-def play(args, questions, transcript):
+def play(args, transcript):
     logs = os.path.join(args.shots, f"{args.game}-")
     with tempfile.TemporaryDirectory(prefix="quiz-orca-") as workdir, \
             XServer(log_path=f"{logs}xvfb.log") as server, \
-            OrcaSession(server.display, workdir, logs) as orca, \
-            SpokenGame(args.program, server, args.shots, f"{args.game}-program", orca) as game:
+            SessionBus(f"{logs}dbus-daemon.log") as bus, \
+            Orca(server, bus, os.path.join(workdir, "home"), logs) as orca, \
+            XGame(args.program, server, args.shots, f"{args.game}-program", bus=bus,
+                  leak_check=False) as game:
         # Without a window manager the new window has no input focus until it is given one, and
         # Orca speaks nothing of it before.
-        game.x("windowfocus", "--sync", str(game.window))
-        player = Player(game, orca.speech, questions, transcript)
+        game.focus()
+        player = Player(game, orca.speech, QUESTIONS, transcript)
         player.launch()
-        GAMES[args.game](player, questions)
-        box = game.find_window(BOX_CAPTION, timeout=STEP_SECONDS)
-        game.x("windowfocus", "--sync", str(box))
+        GAMES[args.game](player, QUESTIONS)
+        game.focus(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS))
         game.key("Return")
-        status = game.wait_exit(5)
+        status = game.wait_exit()
         if status != 0:
             raise Failure(f"dismissing the final message should end the program with status 0, "
                           f"not {status}")
-        check_whole_game(orca.speech, questions)
+        check_whole_game(orca.speech, QUESTIONS)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
-    parser.add_argument("--questions", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("game", choices=GAMES)
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
-    questions = load_questions(args.questions)
 
     def cut_short(signum, _frame):
         raise Failure(f"cut short by {signal.Signals(signum).name}")
@@ -296,9 +262,9 @@ def main():
     transcript = []
     started = time.monotonic()
     try:
-        play(args, questions, transcript)
+        play(args, transcript)
         outcome = 0
-    except (Failure, atspi_game.Abort) as e:
+    except Failure as e:
         print(f"FAIL: {e}")
         outcome = 1
     finally:

@@ -4,11 +4,10 @@
 
 """The real screen reader, Orca, in a private session of its own, and what it speaks.
 
-OrcaSession starts, for an X server that is already running:
-- a private D-Bus session bus (the one atspi_game.py starts), from which the accessibility bus
-  launcher and the registry are activated on first use, as on a desktop;
-- Orca, with an empty home of its own and no speech server: what it would say is read from its
-  debug output, one line "SPEECH OUTPUT: '...'" for each utterance.
+Orca runs on a private X server and a private session bus (driver.xdisplay.XServer and
+driver.desktopbus.SessionBus), from which the accessibility bus is started as on a desktop, with
+an empty home of its own and no speech server: what it would say is read from its debug output,
+one line "SPEECH OUTPUT: '...'" for each utterance.
 
 Orca writes its debug output through Python's open(), which buffers a file in large blocks but a
 terminal line by line. So the file it is given is the far end of a pseudo-terminal, and a thread
@@ -29,7 +28,7 @@ import threading
 import time
 import tty
 
-import atspi_game
+from driver.proc import Failure, check, stop
 
 SCREEN_READER_ON = "Screen reader on."
 TURN_SECONDS = 200  # the longest a session waits for the sessions before it
@@ -98,35 +97,32 @@ def in_order(phrases, utterances):
     return True
 
 
-class OrcaSession:
-    """A private session bus with Orca on the given X display; program_env() gives what a
-    program needs to join the session. Orca's debug output and its own output are kept in the
-    files whose names begin with `logs` (LOGS-orca-debug.log, LOGS-orca.log)."""
+class Orca:
+    """Orca on the given X server and session bus, with its home in `home` (made here, and left
+    empty by Orca's in-memory settings); its speech in `speech`. Its debug output and its own
+    output are kept in the files whose names begin with `logs` (LOGS-orca-debug.log,
+    LOGS-orca.log). Ended by its process id."""
 
-    def __init__(self, display, workdir, logs):
-        self.display, self.workdir = display, workdir
+    def __init__(self, server, bus, home, logs):
+        self.server, self.bus, self.home = server, bus, home
         self.debug_log, self.output_log = f"{logs}orca-debug.log", f"{logs}orca.log"
-        self.session = atspi_game.Session(workdir)
+        self.process = None
         self.speech = None
         self._terminal = None
         self._turn = None
 
     def __enter__(self):
-        missing = [tool for tool in ("dbus-daemon", "orca") if not shutil.which(tool)]
-        if missing or not os.path.exists(atspi_game.BUS_SERVICE):
-            raise atspi_game.Abort(f"missing: {missing or atspi_game.BUS_SERVICE}; "
-                                   "tools/install-deps.sh installs them (tools/deps/a11y.txt)")
+        check(shutil.which("orca"), "orca is not installed (see tools/deps/a11y.txt)")
         try:
             self._wait_for_turn()
-            self.session.start_bus()
-            self._start_orca()
+            self._start()
         except BaseException:
             self.__exit__()
             raise
         return self
 
     def __exit__(self, *exc):
-        self.session.end()
+        stop(self.process)
         for fd in self._terminal or ():
             os.close(fd)
         self._terminal = None
@@ -143,18 +139,17 @@ class OrcaSession:
                 fcntl.flock(self._turn, fcntl.LOCK_EX | fcntl.LOCK_NB)
                 return
             except BlockingIOError:
-                if time.monotonic() > deadline:
-                    raise atspi_game.Abort(f"another session with Orca still ran after "
-                                           f"{TURN_SECONDS} s (it holds {path})") from None
+                check(time.monotonic() < deadline,
+                      f"another session with Orca still ran after {TURN_SECONDS} s "
+                      f"(it holds {path})")
                 time.sleep(0.1)
 
-    def _start_orca(self):
-        home = os.path.join(self.workdir, "home")
-        os.mkdir(home)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_CONFIG", "XDG_DATA", "XDG_CACHE", "XDG_STATE", "QT_",
-                                    "GTK_"))}
-        env.update(HOME=home, DISPLAY=self.display,
+    def _start(self):
+        os.mkdir(self.home)
+        env = {k: v for k, v in self.server.env().items()
+               if not k.startswith(("XDG_", "QT_", "GTK_"))}
+        env.update(self.bus.env())
+        env.update(HOME=self.home,
                    # Orca's settings stay in this process; nothing is written for a desktop.
                    GSETTINGS_BACKEND="memory",
                    # No speech server: its client would start one, and it must not.
@@ -164,20 +159,16 @@ class OrcaSession:
         self._terminal = (reading, writing)
         self.speech = Speech(reading, self.debug_log)
         with open(self.output_log, "wb") as output:
-            self.session.spawn("orca", ["orca", "--debug-file", os.ttyname(writing)], env=env,
-                               stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
-        orca = self.session.procs[-1][1]
+            self.process = subprocess.Popen(["orca", "--debug-file", os.ttyname(writing)],
+                                            env=env, stdin=subprocess.DEVNULL, stdout=output,
+                                            stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
         while not self.speech.wait_for([SCREEN_READER_ON], seconds=0.2):
-            if orca.poll() is not None or time.monotonic() > deadline:
+            if self.process.poll() is not None or time.monotonic() > deadline:
                 with open(self.output_log, errors="replace") as f:
                     said = f.read().strip()
-                raise atspi_game.Abort(
+                raise Failure(
                     f"Orca did not say {SCREEN_READER_ON!r} "
-                    + (f"but ended with status {orca.returncode}" if orca.poll() is not None
-                       else "within 30 s")
+                    + (f"but ended with status {self.process.returncode}"
+                       if self.process.poll() is not None else "within 30 s")
                     + f"; its output: {said!r} (also {self.debug_log})")
-
-    def program_env(self, env):
-        """Puts a program on this session's bus, where it finds the accessibility bus."""
-        env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
