@@ -15,9 +15,17 @@
 #include <optional>
 #include <xcb/xcb.h>
 // The XKB header names a member "explicit", a keyword of C++; the toolkit includes it the same way.
+// Clang warns of a macro that hides a keyword, so that warning is off for these lines alone.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 #include <QAbstractNativeEventFilter>
 #endif
