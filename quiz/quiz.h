@@ -49,6 +49,10 @@ public:
     virtual void endProgram() = 0;
 
 protected:
+    // Not copyable: a copy made through the interface would slice the window.
+    QuizWindow() = default;
+    QuizWindow(const QuizWindow&) = delete;
+    QuizWindow& operator=(const QuizWindow&) = delete;
     ~QuizWindow() = default;
 };
 
