@@ -13,6 +13,7 @@ namespace ui {
 // the toolkit marking repeats, which it does reliably on Wayland; on X11 the repeats are dropped
 // before the toolkit sees them (x11autorepeat.cpp).
 class KeyRepeatFilter final : public QObject {
+    Q_OBJECT
 public:
     using QObject::QObject;
 

@@ -57,6 +57,7 @@ bool askForDetectableAutoRepeat(xcb_connection_t* connection) {
 }
 
 class X11AutoRepeatFilter final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
 public:
     X11AutoRepeatFilter(xcb_connection_t* connection, QObject* parent)
         : QObject(parent)
@@ -117,3 +118,7 @@ void installX11AutoRepeatFilter(QGuiApplication& app) {
 }
 
 } // namespace ui
+
+#if QT_CONFIG(xcb)
+#include "x11autorepeat.moc"
+#endif

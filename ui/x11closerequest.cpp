@@ -29,6 +29,7 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 }
 
 class X11CloseRequestFilter final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
 public:
     X11CloseRequestFilter(xcb_connection_t* connection, QObject* parent)
         : QObject(parent)
@@ -79,3 +80,7 @@ void installX11CloseRequestFilter(QGuiApplication& app) {
 }
 
 } // namespace ui
+
+#if QT_CONFIG(xcb)
+#include "x11closerequest.moc"
+#endif
