@@ -373,9 +373,13 @@ private:
         case kOtherKey:
             key(otherKey());
             break;
-        case kHeldKey:
-            key(anyKey(), between(1, 4));
+        case kHeldKey: {
+            // One draw after the other: the order in which arguments are evaluated differs
+            // between compilers, and a seed must replay the same sequence in every build.
+            const KeyStroke held = anyKey();
+            key(held, between(1, 4));
             break;
+        }
         case kStrayRepeat:
             key(anyKey(), 0);
             break;
