@@ -38,7 +38,7 @@ using quiz::kOptionCount;
 using quiz::kQuestionCount;
 
 // Sanitizers make every event several times slower; the sequences stay the same, fewer of them.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUIZ_SANITIZED_BUILD)
 constexpr int kDefaultSequences = 300;
 #else
 constexpr int kDefaultSequences = 1000;
