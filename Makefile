@@ -33,9 +33,12 @@ test-default:
 	@cmake --build --preset default
 	@ctest --preset default
 
-# The whole suite again with AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer.
+# The whole suite again with AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer,
+# built by Clang with Qt's static analyser clazy loaded. A build folder set up with another
+# compiler is set up afresh: CMake would otherwise drop the preset's settings with the old cache.
 test-asan:
-	@cmake --preset asan >/dev/null
+	@if grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clazy$$' build/asan/CMakeCache.txt; then \
+	    cmake --preset asan >/dev/null; else cmake --preset asan --fresh >/dev/null; fi
 	@cmake --build --preset asan
 	@ctest --preset asan
 

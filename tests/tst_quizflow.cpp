@@ -3,6 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The quiz rules against a window stand-in that records every operation in order.
+//
+// GoogleTest registers each test through an object made before main(), which clazy's check of
+// non-POD statics would report at every TEST; a test program's start-up is not worth that check.
+// clazy:excludeall=non-pod-global-static
 #include "quiz/quiz.h"
 
 #include <algorithm>
