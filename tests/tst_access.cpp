@@ -45,11 +45,13 @@ void digit(int digit, bool autoRepeat = false) {
 // up, whatever they would do then.
 struct ShortcutWitness {
     int fired = 0;
+    QObject listening; // the connections end with the witness
 
     explicit ShortcutWitness(const QWidget& window) {
         for (QShortcut* shortcut : window.findChildren<QShortcut*>()) {
-            QObject::connect(shortcut, &QShortcut::activated, [this] { ++fired; });
-            QObject::connect(shortcut, &QShortcut::activatedAmbiguously, [this] { ++fired; });
+            QObject::connect(shortcut, &QShortcut::activated, &listening, [this] { ++fired; });
+            QObject::connect(shortcut, &QShortcut::activatedAmbiguously, &listening,
+                             [this] { ++fired; });
         }
     }
 };
@@ -60,8 +62,10 @@ QString fromTable(std::string_view text) {
 
 // What the window announces to a screen reader of its own accord, in order.
 struct Announcements : QStringList {
+    QObject listening; // the connection ends with the list
+
     explicit Announcements(const Form1& form) {
-        QObject::connect(form.findChild<ui::Announcer*>(), &ui::Announcer::announced,
+        QObject::connect(form.findChild<ui::Announcer*>(), &ui::Announcer::announced, &listening,
                          [this](const QString& text) { append(text); });
     }
 };

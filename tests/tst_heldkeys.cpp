@@ -4,6 +4,10 @@
 
 // Which key presses of the X server are repeats of a held key: the decision the X11 filter acts
 // on, fed with the key events the server sends with and without detectable auto-repeat.
+//
+// GoogleTest registers each test through an object made before main(), which clazy's check of
+// non-POD statics would report at every TEST; a test program's start-up is not worth that check.
+// clazy:excludeall=non-pod-global-static
 #include "ui/heldkeys.h"
 
 #include <bitset>
