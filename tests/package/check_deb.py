@@ -10,9 +10,10 @@
     check_deb.py --deb PATH --version VERSION unpack DIR
 
 control: the fields of the control file. files: exactly the expected files, owned by root, with
-Debian's modes, and the versions that the changelog and the metainfo carry. lintian: no error
-and no warning, and none of its hardening notes. unpack: the package unpacked with dpkg -x into
-DIR (emptied first), for the end-to-end test to play the program it carries.
+Debian's modes, the versions that the changelog and the metainfo carry, and the icon that the
+metainfo and the desktop entry name. lintian, pedantic: no error and no warning, none of its
+hardening notes and no note on the menu entry or its icon. unpack: the package unpacked with
+dpkg -x into DIR (emptied first), for the end-to-end test to play the program it carries.
 """
 
 import argparse
@@ -53,6 +54,8 @@ EXPECTED_FILES = {
 # What Depends holds beside the packages of the libraries the program links: the fonts the window
 # and the final message are set in.
 FONT_PACKAGES = ("fonts-liberation2", "fonts-dejavu-core")
+# The freedesktop icon naming specification's icon of an application without one of its own.
+STANDARD_ICON = "application-x-executable"
 
 
 class Problems:
@@ -184,13 +187,24 @@ def check_files(args, problems):
         newest = None if release is None else release.get("version")
         problems.check(newest == args.version,
                        f"the metainfo's newest release is {newest!r}, expected {args.version}")
+    # The catalogue behind a software centre takes the icon from the metainfo; the menu takes it
+    # from the desktop entry. Both name the platform's standard icon of an application.
+    entry = contents.get("usr/share/applications/org.quarvel.quiz.desktop")
+    if metainfo is not None and entry is not None:
+        stock = ElementTree.fromstring(metainfo).findall("icon[@type='stock']")
+        names = [icon.text for icon in stock]
+        keys = re.findall(r"^Icon=(.*)$", entry.decode(), re.MULTILINE)
+        problems.check(names == [STANDARD_ICON] and keys == [STANDARD_ICON],
+                       f"the metainfo's stock icons {names} and the desktop entry's Icon {keys} "
+                       f"should both be [{STANDARD_ICON!r}]")
 
 
 def check_lintian(args, problems):
     # Lintian unpacks into TMPDIR: a scratch folder of the build, not the system's /tmp.
     shutil.rmtree(args.scratch, ignore_errors=True)
     os.makedirs(args.scratch)
-    done = subprocess.run(["lintian", "--display-info", "--fail-on", "error,warning", args.deb],
+    done = subprocess.run(["lintian", "--pedantic", "--display-info", "--fail-on", "error,warning",
+                           args.deb],
                           capture_output=True, text=True, timeout=240,
                           env={**os.environ, "TMPDIR": args.scratch})
     shutil.rmtree(args.scratch, ignore_errors=True)
@@ -202,6 +216,10 @@ def check_lintian(args, problems):
     # Notes of missing hardening mean the program was built without Debian's flags.
     hardening = [line for line in tags if "hardening-" in line]
     problems.check(not hardening, f"lintian misses hardening: {hardening}")
+    # Not even a pedantic note about the menu entry or its icon: a software centre lists only an
+    # application whose entry names an icon.
+    entry = [line for line in tags if "desktop-entry" in line or "icon" in line]
+    problems.check(not entry, f"lintian notes on the menu entry or its icon: {entry}")
 
 
 def unpack(args, problems):
