@@ -8,6 +8,7 @@
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/textcolour.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -327,6 +329,55 @@ private slots:
             for (qsizetype i = 0; i < controls.size(); ++i)
                 QCOMPARE(controls[i]->geometry(), before[i]);
         }
+    }
+
+    // The desktop turns dark in the middle of a game and light again: every text follows the face.
+    void textsFollowTheWindowFace() {
+        Ending ending;
+        Form1 form(ending.hooks());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(child(form, "cmdStart"), Qt::LeftButton);
+        QTest::mouseClick(option(form, 1), Qt::LeftButton);
+        QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("1 / 1"));
+
+        const QColor green(0, 128, 0), blue(0, 0, 192), navy(0, 0, 128), purple(192, 0, 192);
+        const std::pair<const char*, QColor> texts[] = {
+            {"lblTop", green},  {"opt(0)", blue},       {"opt(1)", navy},
+            {"opt(2)", navy},   {"opt(3)", navy},       {"Label1", purple},
+            {"Label2", purple}, {"lblCorrect", purple}, {"lblanswer", purple}};
+        auto colour = [&](const char* name) {
+            return child(form, name)->palette().color(QPalette::WindowText);
+        };
+
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        QPalette dark = light;
+        const QColor face(50, 50, 50);
+        dark.setColor(QPalette::Window, face);
+        dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+        dark.setColor(QPalette::Button, QColor(60, 60, 60));
+        dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+        QApplication::setPalette(dark);
+        QTRY_COMPARE(form.palette().color(QPalette::Window), face);
+        for (const auto& [name, design] : texts) {
+            const QColor shown = colour(name);
+            const QByteArray what = QByteArray(name) + " in " + shown.name().toLatin1();
+            QVERIFY2(ui::contrastRatio(shown, face) >= 4.5, what);
+            QVERIFY2(qAbs(shown.hslHue() - design.hslHue()) <= 2, what);
+        }
+        for (const char* other : {"opt(1)", "opt(2)", "opt(3)"})
+            QVERIFY(colour("opt(0)").lightness() > colour(other).lightness());
+
+        // The game goes on, and the light face brings back the design's colours exactly.
+        QTest::mouseClick(option(form, 0), Qt::LeftButton); // question 2's right answer
+        QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("2 / 2"));
+        QApplication::setPalette(light);
+        QTRY_COMPARE(form.palette().color(QPalette::Window), light.color(QPalette::Window));
+        for (const auto& [name, design] : texts)
+            QCOMPARE(colour(name), design);
     }
 
     // The real message box, dismissed in each of the ways a player can.

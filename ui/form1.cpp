@@ -7,9 +7,11 @@
 #include "announcer.h"
 #include "keyrepeat.h"
 #include "optionbutton.h"
+#include "textcolour.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -100,7 +102,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
         l->setTextFormat(Qt::PlainText); // shown as typed: double spaces stay, nothing is markup
         l->setWordWrap(true);
         l->setAlignment(alignment | Qt::AlignTop);
-        setTextColour(l, colour);
+        textColours_.emplace_back(l, colour);
         return l;
     };
     lblTop = label("lblTop", twips(600, 360, 9495, 1455), Qt::AlignHCenter, kGreen);
@@ -130,7 +132,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
         option->setObjectName(QStringLiteral("opt(%1)").arg(i));
         option->setGeometry(optionGeometry[static_cast<std::size_t>(i)]);
         option->setFont(sansSerif(9.75));
-        setTextColour(option, i == 0 ? kBlue : kNavy);
+        textColours_.emplace_back(option, i == 0 ? kBlue : kNavy);
         option->setAccessibleName(optionPlaceholderName(i));
         optGroup->addButton(option, i);
         opt[static_cast<std::size_t>(i)] = option;
@@ -146,6 +148,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setGeometry(twips(2160, 600, 6135, 855));
     cmdStart->setFont(sansSerif(13.5));
+    applyTextColours();
 
     // Keyboard focus follows the options from the top, then the answer button, then the start.
     setTabOrder(opt[0], opt[1]);
@@ -207,6 +210,20 @@ void Form1::closeEvent(QCloseEvent* event) {
     if (QWidget* box = QApplication::activeModalWidget())
         box->close();
     QWidget::closeEvent(event);
+}
+
+void Form1::changeEvent(QEvent* event) {
+    // The desktop's theme changed: the face may have turned from light to dark or back.
+    if (event->type() == QEvent::PaletteChange)
+        applyTextColours();
+    QWidget::changeEvent(event);
+}
+
+void Form1::applyTextColours() {
+    // The labels and options show the window's face behind their texts.
+    const QColor face = palette().color(QPalette::Window);
+    for (const auto& [control, design] : textColours_)
+        setTextColour(control, textColourOn(design, face));
 }
 
 void Form1::presentQuestion() {

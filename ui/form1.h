@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QWidget>
 
@@ -31,8 +33,10 @@ struct GameEnd {
 
 // The quiz window. It builds its controls at fixed places, hands its Load and the clicks of
 // cmdStart and cmdGuess to the quiz flow, and carries out the flow's window operations. Nothing is
-// moved, resized, recoloured or re-fonted after construction; only captions, selections,
-// visibility and the picture of img change.
+// moved, resized or re-fonted after construction; only captions, selections, visibility and the
+// picture of img change. The texts keep their design colours on a light window face; on a dark
+// one they take lighter tints of the same hues, and they follow the face when the desktop's
+// theme changes (textcolour.h).
 class Form1 final : public QWidget, private quiz::QuizWindow {
     Q_OBJECT
 public:
@@ -45,8 +49,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyTextColours();
     void presentQuestion();
 
     void setQuestionText(std::string_view text) override;
@@ -64,6 +70,8 @@ private:
     GameEnd end_;
     quiz::QuizFlow flow_{*this};
     std::optional<PictureStore> pics_;
+    // The labels and options with their design colours.
+    std::vector<std::pair<QWidget*, QColor>> textColours_;
 
     QLabel* lblTop;
     QLabel* lblCorrect;

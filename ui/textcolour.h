@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QColor>
+
+namespace ui {
+
+// How far apart two colours are to the eye, as the Web Content Accessibility Guidelines measure
+// it: the ratio of their relative luminances (each plus 0.05), from 1 (alike) to 21 (black and
+// white).
+double contrastRatio(QColor a, QColor b);
+
+// The colour in which a text designed in `design` is drawn on the window face `face`.
+//
+// The design's colours are dark, chosen for a light face, and on a light face (one where black
+// reads better than white) the design colour is returned as it is. On a dark face they could not
+// be read, so the text keeps its hue and saturation and is made lighter: the lightnesses of that
+// hue from the least that reaches 4.5 : 1 against the face up to white stand for the design's
+// lightnesses 0 to 1. A lighter design colour thus stays the lighter one. Where no lightness of
+// the hue reaches 4.5 : 1, the text is white.
+QColor textColourOn(QColor design, QColor face);
+
+} // namespace ui
