@@ -5,6 +5,8 @@
 """Pictures of windows: RGB pixels, crops and colour tests, PNG files to look at, and picture
 files decoded with ImageMagick's convert to compare with."""
 
+import collections
+import colorsys
 import struct
 import subprocess
 import zlib
@@ -153,3 +155,42 @@ def differs_from(background, tolerance=6):
 def neutral_grey(background):
     """Greys other than the background: frames, gradients and black text of the buttons."""
     return lambda p: (max(p) - min(p) <= 3 and max(abs(a - b) for a, b in zip(p, background)) > 6)
+
+
+# --- Legibility -----------------------------------------------------------------------------------
+
+
+def relative_luminance(rgb):
+    """The Web Content Accessibility Guidelines' relative luminance of a colour, 0 to 1."""
+
+    def linear(channel):
+        c = channel / 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """How far apart two colours are to the eye: 1 (alike) to 21 (black and white)."""
+    la, lb = sorted((relative_luminance(a), relative_luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
+def hue(rgb):
+    """A colour's hue in degrees, 0 to 359."""
+    return round(colorsys.rgb_to_hls(*(c / 255 for c in rgb))[0] * 360) % 360
+
+
+def ink_and_ground(image, rect):
+    """(ink, ground, pixels) of the text in rect: the ground is its commonest colour, the ink the
+    colour that stands out from it most among those of 3 pixels or more (anti-aliased edges are
+    blends of the two, nearer the ground; thin strokes of small type may never show the full
+    colour), pixels how many show some text at all."""
+    x0, y0, w, h = image.clip(rect)
+    counts = collections.Counter(image.pixel(x, y) for y in range(y0, y0 + h)
+                                 for x in range(x0, x0 + w))
+    ground = counts.most_common(1)[0][0]
+    ink = max((colour for colour, n in counts.items() if n >= 3),
+              key=lambda colour: contrast(colour, ground))
+    return ink, ground, sum(n for colour, n in counts.items() if contrast(colour, ground) > 1.5)

@@ -25,7 +25,8 @@ import subprocess
 import sys
 import time
 
-from driver.image import decode_file, differs_from, neutral_grey, text_of
+from driver.image import (contrast, decode_file, differs_from, hue, ink_and_ground, neutral_grey,
+                          relative_luminance, text_of)
 from driver.layout import (BLUE, CLIENT_SIZE, CMD_GUESS, CMD_START, GREEN, LABEL1, LABEL2,
                            LBL_ANSWER, LBL_CORRECT, LBL_TOP, NAVY, OPTION_COLOURS, OPTIONS,
                            PICTURE_AREA, PICTURE_ORIGIN, PURPLE, scaled)
@@ -52,8 +53,8 @@ class Session:
     def server(self, width=1280, height=1024):
         return XServer(width, height, os.path.join(self.shots, f"{self.case}-xvfb.log"))
 
-    def game(self, server, scale=None, name=None):
-        return XGame(self.program, server, self.shots, name or self.case, scale)
+    def game(self, server, scale=None, name=None, env=None):
+        return XGame(self.program, server, self.shots, name or self.case, scale, env)
 
     def compositor(self):
         return Compositor(os.path.join(self.shots, f"{self.case}-sway.log"))
@@ -683,13 +684,70 @@ def case_wayland_close(session):
         check_ends(game, "closing the game window on Wayland")
 
 
+# --- Dark desktop themes --------------------------------------------------------------------------
+#
+# The face of the window is the theme's; every text must stand out from what is behind it by at
+# least 4.5 : 1, measured as the contrast between the text's ink and its background in a screenshot.
+
+
+# What the window shows after one answer, each text's rectangle (an option's without its round
+# indicator) and the hue it is designed in.
+OPTION_CAPTIONS = [(x + 22, y, w - 22, h) for x, y, w, h in OPTIONS]
+DARK_TEXTS = [("lblTop", LBL_TOP, hue(GREEN)),
+              *((f"opt({i})", rect, hue(BLUE)) for i, rect in enumerate(OPTION_CAPTIONS)),
+              ("Label1", LABEL1, hue(PURPLE)), ("Label2", LABEL2, hue(PURPLE)),
+              ("lblCorrect", LBL_CORRECT, hue(PURPLE)), ("lblanswer", LBL_ANSWER, hue(PURPLE))]
+# Variables of a dark desktop, and whether the style draws the options' captions in the colours
+# the program gives them. Adwaita draws them in its own text colour, on light faces as on dark.
+DARK_THEMES = {
+    # Qt's GTK platform theme, with GTK's dark Adwaita (what GNOME's dark style gives GTK).
+    "dark_gtk": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}, True),
+    # The Adwaita-Dark Qt style, whose palette is dark.
+    "dark_adwaita_style": ({"QT_STYLE_OVERRIDE": "Adwaita-Dark"}, False),
+}
+
+
+def case_dark_theme(session):
+    """Under a dark desktop theme, after one answer, every text reads at 4.5 : 1 or more against
+    the theme's dark face and keeps its hue; opt(0) is the brightest option."""
+    env, captions_coloured = DARK_THEMES[session.case]
+    with session.server() as server, session.game(server, env=env) as game:
+        answer(game, 1, RIGHT_ANSWERS[0], "mouse", started(game))
+        game.park()
+        image = game.settled_shot("q02-rested")
+        face = background(image)
+        check(contrast(face, (255, 255, 255)) > contrast(face, (0, 0, 0)),
+              f"the window's face {face} should be dark under {env} (screenshot {image.path})")
+        faults, inks = [], {}
+        for name, rect, designed in DARK_TEXTS:
+            ink, ground, pixels = inks[name] = ink_and_ground(image, rect)
+            ratio = contrast(ink, ground)
+            print(f"{name}: ink {ink} on {ground}, {ratio:.2f} : 1")
+            if pixels < 10 or ratio < 4.5:
+                faults.append(f"{name} in {rect}: ink {ink} ({pixels} pixels) on {ground} is "
+                              f"{ratio:.2f} : 1")
+            elif (captions_coloured or not name.startswith("opt")) and \
+                    min(abs(hue(ink) - designed), 360 - abs(hue(ink) - designed)) > 10:
+                faults.append(f"{name} in {rect}: ink {ink} has hue {hue(ink)}, designed "
+                              f"{designed}")
+        if captions_coloured:
+            first = relative_luminance(inks["opt(0)"][0])
+            dimmer = [f"opt({i})" for i in (1, 2, 3)
+                      if relative_luminance(inks[f"opt({i})"][0]) >= first]
+            if dimmer:
+                faults.append(f"opt(0) {inks['opt(0)'][0]} should be brighter than {dimmer}")
+        check(not faults, f"under {env}, texts that do not read on the face {face}: "
+                          + "; ".join(faults) + f" (screenshot {image.path})")
+
+
 CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
          "keypad_game": case_keypad_game, "close_before_start": case_close_before_start,
          "close_mid_game": case_close_mid_game,
          "close_behind_final_message": case_close_behind_final_message,
          "no_display": case_no_display, "scale_2x": case_scale_2x,
          "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game,
-         "wayland_close": case_wayland_close}
+         "wayland_close": case_wayland_close,
+         **{theme: case_dark_theme for theme in DARK_THEMES}}
 
 
 def main():
