@@ -3,17 +3,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The two commands a new machine needs: `make run` plays the game, `make test` runs every test.
-# Both install what is missing first (Debian 12, as root).
+# Both install what is missing first (Debian 12, as root): `make run` only what building and
+# running the game need, `make test` every list in tools/deps/.
 
-.PHONY: all deps build display run test test-default test-asan format format-check licence-check install package pictures clean
+.PHONY: all deps deps-play build display run test test-default test-asan format format-check licence-check install package pictures clean
 
 all: build
 
 deps:
 	@tools/install-deps.sh
 
-build: deps
-	@cmake --preset default >/dev/null
+deps-play:
+	@tools/install-deps.sh build run
+
+# The game alone: without the tests, whose tools deps-play does not install.
+build: deps-play
+	@cmake --preset default -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build --preset default --target quarvel-quiz
 
 run: display build
@@ -57,8 +62,9 @@ install: build
 	@cmake --install build/default
 
 # The Debian package, from the default build: build/default/package/quarvel-quiz_<version>_<arch>.deb
-package: deps
-	@cmake --preset default >/dev/null
+package:
+	@tools/install-deps.sh build package
+	@cmake --preset default -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build --preset default --target quarvel-quiz packaged_docs
 	@cpack --config build/default/CPackConfig.cmake
 

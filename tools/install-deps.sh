@@ -4,12 +4,21 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Installs the Debian 12 packages listed in tools/deps/*.txt (one a line, # for comments) that are
-# missing. Run as root, or as a user with sudo; does nothing when everything is present.
+# Installs the Debian 12 packages that are missing from the lists named on the command line
+# (tools/deps/NAME.txt, one package a line, # for comments), or from every list when none is named:
+#   install-deps.sh build run    what building and playing need (make run)
+#   install-deps.sh              everything, the tests' tools too (make test)
+# Run as root, or as a user with sudo; does nothing when everything is present.
 set -euo pipefail
 cd "$(dirname "$0")/deps"
 
-mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' ./*.txt | sort -u)
+lists=()
+for name in "$@"; do
+    [ -f "$name.txt" ] || { echo "No package list tools/deps/$name.txt" >&2; exit 1; }
+    lists+=("$name.txt")
+done
+[ ${#lists[@]} -gt 0 ] || lists=(./*.txt)
+mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "${lists[@]}" | sort -u)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
