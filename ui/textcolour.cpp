@@ -38,8 +38,6 @@ QColor textColourOn(QColor design, QColor face) {
     auto withLightness = [&](float lightness) {
         return QColor::fromHslF(hue, saturation, lightness).toRgb();
     };
-    // The darkest design colour needs 4.5 : 1, a lighter one proportionally more, so that it
-    // stays the lighter one.
     const double wanted = kLeastContrast * (1 + design.lightnessF());
     // Luminance grows with lightness: halving finds the least lightness with that contrast.
     float dim = 0, bright = 1;

@@ -17,10 +17,11 @@ double contrastRatio(QColor a, QColor b);
 //
 // The design's colours are dark, chosen for a light face, and on a light face (one where black
 // reads better than white) the design colour is returned as it is. On a dark face they could not
-// be read, so the text keeps its hue and saturation and is made lighter: the lightnesses of that
-// hue from the least that reaches 4.5 : 1 against the face up to white stand for the design's
-// lightnesses 0 to 1. A lighter design colour thus stays the lighter one. Where no lightness of
-// the hue reaches 4.5 : 1, the text is white.
+// be read, so the text keeps its hue and saturation and takes the least lightness at which it
+// stands out from the face by 4.5 : 1 times one plus its design lightness (0 to 1): a lighter
+// design colour thus stays the lighter one, and the margin above 4.5 : 1 keeps small type
+// readable, whose thin strokes never show their full colour on the screen. Where even white does
+// not stand out that far, the text is white.
 QColor textColourOn(QColor design, QColor face);
 
 } // namespace ui
