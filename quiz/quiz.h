@@ -9,8 +9,10 @@
 //           only through QuizWindow. QuestionTable (questiontable.h) is the constant question data.
 //           Nothing in quiz/ includes a Qt header.
 //   ui/     Form1 owns a QuizFlow, builds the controls, implements QuizWindow and forwards its
-//           Load and the two button clicks to InitQuiz, StartQuiz and JudgeAnswer. PictureStore
-//           decodes the built-in pictures on first request. main.cpp binds the real message box
+//           Load and the two button clicks to InitQuiz, StartQuiz and JudgeAnswer; after each it
+//           tells a screen reader what came up (Announcer), and it tints its texts to suit the
+//           window's face (textcolour.h). PictureStore decodes the built-in pictures on first
+//           request. main.cpp binds the real message box
 //           and the real end of the program, and installs the mends of the toolkit's X11
 //           platform (x11autorepeat.cpp, x11closerequest.cpp).
 //
