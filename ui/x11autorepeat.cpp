@@ -9,10 +9,8 @@
 #include <QGuiApplication>
 
 #if QT_CONFIG(xcb)
-#include <array>
 #include <bitset>
 #include <cstdlib>
-#include <optional>
 #include <xcb/xcb.h>
 // The XKB header names a member "explicit", a keyword of C++; the toolkit includes it the same way.
 // Clang warns of a macro that hides a keyword, so that warning is off for these lines alone.
