@@ -3,12 +3,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The two commands a new machine needs: `make run` plays the game, `make test` runs every test.
-# Both install what is missing first (Debian 12, as root): `make run` only what building and
+# Both install what is missing first (Debian 12 or 13, as root): `make run` only what building and
 # running the game need, `make test` every list in tools/deps/.
 
-.PHONY: all deps deps-play build display run test test-default test-asan format format-check licence-check install package pictures clean
+.PHONY: all deps deps-play build display run test test-default test-asan test-debian13 format format-check licence-check install package pictures clean
 
 all: build
+
+# A fresh machine sets no locale, and the toolkit wants a UTF-8 one: without one, C.UTF-8. The
+# tests run in C.UTF-8 whatever the machine's, as what they read (a screen reader's speech, the
+# tools' messages) is in its words; the game started by `make run` keeps a desktop's own.
+export LANG ?= C.UTF-8
+test test-default test-asan: export LC_ALL := C.UTF-8
 
 deps:
 	@tools/install-deps.sh
@@ -47,6 +53,11 @@ test-asan:
 	@cmake --build --preset asan
 	@ctest --preset asan
 
+# The whole of `make test` again in a fresh Debian 13 root, made by mmdebstrap and removed after
+# (tools/debian-root.sh; as root). The machine's own release runs it with `make test`.
+test-debian13:
+	@tools/debian-root.sh trixie make test
+
 # Every file says under which licence it stands (the REUSE convention: SPDX headers, .reuse/dep5).
 licence-check:
 	@report=$$(reuse lint) || { echo "$$report" >&2; exit 1; }; \
@@ -59,6 +70,12 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 install: build
+
+# A fresh machine sets no locale, and the toolkit wants a UTF-8 one: without one, C.UTF-8. The
+# tests run in C.UTF-8 whatever the machine's, as what they read (a screen reader's speech, the
+# tools' messages) is in its words; the game started by `make run` keeps a desktop's own.
+export LANG ?= C.UTF-8
+test test-default test-asan: export LC_ALL := C.UTF-8
 	@cmake --install build/default
 
 # The Debian package, from the default build: build/default/package/quarvel-quiz_<version>_<arch>.deb

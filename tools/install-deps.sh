@@ -4,8 +4,10 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Installs the Debian 12 packages that are missing from the lists named on the command line
-# (tools/deps/NAME.txt, one package a line, # for comments), or from every list when none is named:
+# Installs the Debian packages that are missing from the lists named on the command line
+# (tools/deps/NAME.txt, one package a line, # for comments), or from every list when none is named.
+# A package that only one release needs under that name says which after it: [12] on Debian 12
+# alone, [13+] on Debian 13 and later (the release is read from /etc/os-release).
 #   install-deps.sh build run    what building and playing need (make run)
 #   install-deps.sh              everything, the tests' tools too (make test)
 # Run as root, or as a user with sudo; does nothing when everything is present.
@@ -18,7 +20,13 @@ for name in "$@"; do
     lists+=("$name.txt")
 done
 [ ${#lists[@]} -gt 0 ] || lists=(./*.txt)
-mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "${lists[@]}" | sort -u)
+release=$(. /etc/os-release && echo "${VERSION_ID%%.*}")
+mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "${lists[@]}" |
+    awk -v release="${release:-0}" '
+        NF == 1 { print $1 }
+        $2 ~ /^\[[0-9]+\]$/ { if (release == substr($2, 2, length($2) - 2)) print $1 }
+        $2 ~ /^\[[0-9]+\+\]$/ { if (release + 0 >= substr($2, 2, length($2) - 3) + 0) print $1 }' |
+    sort -u)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)

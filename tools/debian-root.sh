@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# Runs a command of this checkout in a fresh Debian root of the release named, as a new machine of
+# that release would run it: a minbase system with only make, git and ca-certificates added, made
+# by mmdebstrap, the checkout (its files as they are now, committed or not) copied to /src.
+#   tools/debian-root.sh trixie                 make test there (what `make test-debian13` runs)
+#   tools/debian-root.sh trixie make run        any other command
+#   QUIZ_ROOT=/var/tmp/d13 tools/debian-root.sh trixie bash
+#                                               keep the root in that folder between runs (made
+#                                               when absent), with its packages and build folders
+# The root runs in mount and PID namespaces of its own: what it mounts is gone when the command
+# ends, and so is every process it started; its process list holds its own processes only, so
+# nothing in it meets a copy of itself running outside. A temporary root is then removed.
+# Run as root (chroot and mounts).
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: $0 SUITE [COMMAND...]" >&2; exit 2; }
+suite=$1
+shift
+[ $# -gt 0 ] || set -- make test
+top=$(cd "$(dirname "$0")/.." && pwd)
+[ "$(id -u)" -eq 0 ] || { echo "$0: needs root, for chroot and mounts" >&2; exit 1; }
+"$top/tools/install-deps.sh" root
+
+if [ -n "${QUIZ_ROOT:-}" ]; then
+    root=$QUIZ_ROOT
+else
+    root=$(mktemp -d /var/tmp/quarvel-quiz-root.XXXXXX)
+    trap 'rm -rf --one-file-system "$root"' EXIT
+fi
+if [ ! -x "$root/usr/bin/make" ]; then
+    echo "Making a Debian $suite root in $root"
+    mmdebstrap --quiet --variant=minbase --include=make,git,ca-certificates "$suite" "$root"
+fi
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+
+# The checkout as it is: tracked and new files (not ignored ones), with their times, so that a kept
+# root's build folders rebuild only what changed. Git's index is made anew from them.
+mkdir -p "$root/src"
+find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+(cd "$top" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null --files-from=- -cf -) | tar -xf - -C "$root/src"
+chroot "$root" sh -c 'cd /src && git init -q && git add -A'
+
+# The command runs with a fresh machine's environment, in namespaces whose mounts and processes end
+# with it.
+unshare --mount --pid --fork --propagation private -- sh -euc '
+    root=$1; shift
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount --rbind /dev "$root/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+    mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+    mount -t tmpfs -o mode=755 tmpfs "$root/run"
+    exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        sh -c "cd /src && exec \"\$@\"" sh "$@"
+' sh "$root" "$@"
