@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace formtesting {
 
@@ -68,9 +69,20 @@ inline void dismiss(QMessageBox* box, Dismissal how) {
     }
 }
 
+// Gives a shown window the keyboard focus as the window system does when the player brings it
+// forward, and waits until it has it. QWidget::activateWindow() would do nothing where the window
+// belongs to the active one, as a message box does to the game's window: it takes it for active
+// already. Qt's own QApplication::setActiveWindow() would go round the platform altogether.
+inline bool activate(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    handle->requestActivate();
+    return QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; });
+}
+
 // The message box on screen, modal or not; nullptr while there is none.
 inline QMessageBox* shownMessageBox() {
-    for (QWidget* window : QApplication::topLevelWidgets())
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
         if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
             return box;
     return nullptr;

@@ -48,7 +48,8 @@ struct ShortcutWitness {
     QObject listening; // the connections end with the witness
 
     explicit ShortcutWitness(const QWidget& window) {
-        for (QShortcut* shortcut : window.findChildren<QShortcut*>()) {
+        const QList<QShortcut*> shortcuts = window.findChildren<QShortcut*>();
+        for (QShortcut* shortcut : shortcuts) {
             QObject::connect(shortcut, &QShortcut::activated, &listening, [this] { ++fired; });
             QObject::connect(shortcut, &QShortcut::activatedAmbiguously, &listening,
                              [this] { ++fired; });
@@ -75,8 +76,7 @@ struct Shown : Ending {
 
     bool open() {
         form.show();
-        QApplication::setActiveWindow(&form);
-        return QTest::qWaitForWindowActive(&form);
+        return activate(&form);
     }
 };
 
@@ -152,8 +152,7 @@ private slots:
         int ends = 0;
         Form1 form(ui::GameEnd{ui::showFinalMessageBox, [&] { ++ends; }});
         form.show();
-        QApplication::setActiveWindow(&form);
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(activate(&form));
         QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
         for (int n = 1; n < quiz::kQuestionCount; ++n)
             key(Qt::Key_Return);
@@ -164,23 +163,20 @@ private slots:
         QString scoreBehind;
         whenBoxShows([&](QMessageBox& shown) {
             QPointer<QWidget> box = &shown;
-            QApplication::setActiveWindow(box);
-            if (!QTest::qWaitForWindowActive(box))
+            if (!activate(box))
                 return;
             witness.fired = 0;
             key(Qt::Key_Return, true);
             digit(1, true);
             digit(1);
-            QApplication::setActiveWindow(&form);
-            if (QTest::qWaitForWindowActive(&form))
+            if (activate(&form))
                 digit(4);
             stayedUp = box && box->isVisible();
             firedBehind = witness.fired;
             scoreBehind = labelText(form, "lblCorrect");
             if (!box)
                 return;
-            QApplication::setActiveWindow(box);
-            if (QTest::qWaitForWindowActive(box))
+            if (activate(box))
                 key(Qt::Key_Escape);
         });
         key(Qt::Key_Return);
@@ -250,7 +246,8 @@ private slots:
                 const QString description = accessibleText(img, QAccessible::Description);
                 QVERIFY2(!description.isEmpty(), qPrintable(QString::number(q.number)));
                 const QString answer = fromTable(q.options[std::size_t(q.answer)]);
-                for (const QString& word : answer.split(QLatin1Char(' ')))
+                const QStringList words = answer.split(QLatin1Char(' '));
+                for (const QString& word : words)
                     if (word.size() >= 4)
                         QVERIFY2(!description.contains(word, Qt::CaseInsensitive),
                                  qPrintable(QStringLiteral("question %1: \"%2\" names %3")

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
+#include <QTest>
 #include <QtEndian>
-#include <QtTest>
 
 namespace {
 

@@ -251,7 +251,8 @@ public:
         cmdGuess_ = form_.findChild<QPushButton*>(QStringLiteral("cmdGuess"));
         for (int i = 0; i < kOptionCount; ++i)
             opt_[std::size_t(i)] = form_.findChild<QRadioButton*>(QStringLiteral("opt(%1)").arg(i));
-        for (QWidget* w : form_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        const QWidgetList controls = form_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* w : controls)
             if (w != img_)
                 designed_ << qMakePair(QPointer<QWidget>(w), w->geometry());
     }
@@ -259,8 +260,7 @@ public:
     // Plays the sequence; returns an empty string, or what went wrong.
     QString play() {
         form_.show();
-        QApplication::setActiveWindow(&form_);
-        if (!form_.isActiveWindow() && !QTest::qWaitForWindowActive(&form_))
+        if (!formtesting::activate(&form_))
             return QStringLiteral("the window did not become active");
         if (QString d = differences(); !d.isEmpty())
             return QStringLiteral("when shown: ") + d;
@@ -284,8 +284,7 @@ public:
             if (!problem_.isEmpty())
                 return problem_;
             if (!form_.isActiveWindow()) { // the final box has gone; the window is active again
-                QApplication::setActiveWindow(&form_);
-                if (!form_.isActiveWindow() && !QTest::qWaitForWindowActive(&form_))
+                if (!formtesting::activate(&form_))
                     return QStringLiteral("the window did not become active again");
             }
             if (QString d = differences(); !d.isEmpty())
@@ -538,7 +537,8 @@ private:
                 if (++tries < 400)
                     return;
                 problem_ = QStringLiteral("the final box did not come up");
-                for (QWidget* w : QApplication::topLevelWidgets())
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                for (QWidget* w : windows)
                     if (qobject_cast<QMessageBox*>(w))
                         w->close();
                 poll->deleteLater();
@@ -612,7 +612,7 @@ private:
                    focusName(model_.focusSetByGame));
             model_.focusSetByGame = kNoFocus;
         }
-        for (const auto& [widget, geometry] : designed_)
+        for (const auto& [widget, geometry] : std::as_const(designed_))
             if (widget)
                 expect(widget->objectName() + QStringLiteral(" geometry"), widget->geometry(),
                        geometry);

@@ -51,7 +51,8 @@ public:
         const QWindow* modal = QGuiApplication::modalWindow();
         if (!modal)
             return false;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow* window : windows) {
             if (window != modal && window->handle() && window->winId() == request->window) {
                 // From the event loop, not from within the toolkit's handling of this event.
                 QMetaObject::invokeMethod(
