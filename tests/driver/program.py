@@ -13,6 +13,7 @@ import subprocess
 import tempfile
 import time
 
+from driver.desktopbus import SessionBus
 from driver.proc import Failure, check, stop, wait_until
 from driver.questions import MAIN_CAPTION
 
@@ -53,7 +54,8 @@ class Program:
     """The real program, started with a runtime folder of its own; ended by its process id.
 
     env: variables laid over the game's environment (a theme, a style, a scale factor).
-    bus: a desktopbus.SessionBus for the game to use; without one the game has no session bus.
+    bus: a desktopbus.SessionBus for the game to use; without one the game gets a private one of
+        its own, as on a desktop, where a session bus is always there.
     leak_check: whether a sanitizer build checks for leaks at the end (see sanitizer_options).
 
     Every window is named by the id the display system gives it; geometry() gives (x, y, width,
@@ -66,6 +68,7 @@ class Program:
         self.program, self.shots_dir, self.name = program, shots_dir, name
         self.scale = scale or 1
         self.extra_env, self.bus, self.leak_check = dict(env or {}), bus, leak_check
+        self.own_bus = None
         self.process = None
         self.window = None
         self.runtime_dir = None
@@ -98,10 +101,7 @@ class Program:
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QT_", "DBUS_", "XDG_", "WAYLAND_")) and k != "DISPLAY"}
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
-        if self.bus:
-            env.update(DBUS_SESSION_BUS_ADDRESS=self.bus.address)
-        else:  # not the session bus of the person running the tests: a path where none is
-            env.update(DBUS_SESSION_BUS_ADDRESS=f"unix:path={self.runtime_dir}/no-bus")
+        env["DBUS_SESSION_BUS_ADDRESS"] = (self.bus or self.own_bus).address
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         self.platform_env(env)
@@ -113,6 +113,8 @@ class Program:
         os.makedirs(self.shots_dir, exist_ok=True)
         self.runtime_dir = tempfile.mkdtemp(prefix="quiz-game-")
         try:
+            if not self.bus:
+                self.own_bus = SessionBus().__enter__()
             with open(self.log_path, "wb") as log:
                 self.process = subprocess.Popen([self.program], env=self.environment(),
                                                 stdout=log, stderr=subprocess.STDOUT,
@@ -125,6 +127,8 @@ class Program:
 
     def __exit__(self, *exc):
         stop(self.process)
+        if self.own_bus:
+            self.own_bus.__exit__()
         if self.runtime_dir:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
