@@ -92,6 +92,14 @@ def interfaces(node):
     return set(node.get_interfaces())
 
 
+def role(node):
+    """The node's role by name, one name for each role whichever at-spi2-core reads it: 2.56 names
+    a push button "button" (2.46: "push button"), so that role is known by the library's constant."""
+    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
+    return node.getRoleName()
+
+
 def text_of(node):
     """The Text interface's whole text, or None when the node has none."""
     if "Text" not in interfaces(node):
@@ -102,7 +110,7 @@ def text_of(node):
 
 def describe(node):
     try:
-        line = f"{node.getRoleName()} name={node.name!r}"
+        line = f"{role(node)} name={node.name!r}"
         if node.description:
             line += f" description={node.description!r}"
         line += f" states=[{', '.join(sorted(states(node)))}]"
@@ -145,7 +153,7 @@ events = []  # (seconds, type, source, detail1) in arrival order
 
 def on_event(event):
     try:
-        source = f"{event.source.getRoleName()} {event.source.name!r}"
+        source = f"{role(event.source)} {event.source.name!r}"
     except Exception:
         source = "<gone>"
     events.append((time.monotonic() - T0, event.type, source, event.detail1))
@@ -187,7 +195,7 @@ class Window:
 
     def __init__(self, node):
         self.node = node
-        self.kids = [(c, c.getRoleName()) for c in children(node)]
+        self.kids = [(c, role(c)) for c in children(node)]
 
     def nodes(self, role):
         return [c for c, r in self.kids if r == role]
@@ -251,7 +259,7 @@ def check_question_1(win):
           "the question label's name is the question text exactly (double spaces kept)",
           f"expected {QUESTION_1!r}\nfound    {label.name!r}")
     text = text_of(label)
-    note(f"question label: role {label.getRoleName()!r}, interfaces "
+    note(f"question label: role {role(label)!r}, interfaces "
          f"{sorted(interfaces(label))}, Text interface "
          + ("absent: a screen reader reads the label by its name" if text is None
             else f"gives {text!r}"))
@@ -320,7 +328,7 @@ def play(game):
     require(node is not None, f"a window named {MAIN_CAPTION!r} with its controls",
             dump(app, limit=2))
     win = Window(node)
-    note(f"window role: {node.getRoleName()!r}; tree before the start:\n{dump(node)}")
+    note(f"window role: {role(node)!r}; tree before the start:\n{dump(node)}")
     check_before_start(win)
 
     # Keys go to the window that has the X input focus; there is no window manager to give it.
@@ -404,14 +412,14 @@ def play(game):
     wait_for(lambda: any(FINAL_TEXT in (n.name or "") for n in walk(box)), 2)
     box_tree = dump(box)
     note(f"final message box:\n{box_tree}")
-    check(box.getRoleName() in ("dialog", "alert"), "the final message is a dialog or an alert",
-          f"role {box.getRoleName()!r}")
+    check(role(box) in ("dialog", "alert"), "the final message is a dialog or an alert",
+          f"role {role(box)!r}")
     check(any(FINAL_TEXT in (n.name or "") for n in walk(box)),
           "a node in the box is named with the whole message, three spaces kept",
           f"expected a name containing {FINAL_TEXT!r}\n{box_tree}")
     for text in filter(None, (text_of(n) for n in walk(box))):
         note(f"text in the box over the Text interface: {text!r}")
-    buttons = [n.name for n in walk(box) if n.getRoleName() == "push button"]
+    buttons = [n.name for n in walk(box) if role(n) == "push button"]
     check(buttons == ["OK"], "the box has one button, 'OK'", box_tree)
     check(win.label_described("Score").name == "9 / 10" and
           win.label_described("Last question").name == "correct",

@@ -399,7 +399,11 @@ class WaylandGame(Program):
         its requests to the compositor in the protocol log say; None when it named none."""
         title = self._node(window)["title"]
         titles, parents = {}, {}
-        request = re.compile(r"-> xdg_toplevel@(\d+)\.(set_title|set_parent|destroy)\((.*)\)$")
+        # libwayland 1.21 (Debian 12) writes an object as interface@id, 1.23 (Debian 13) as
+        # interface#id.
+        request = re.compile(
+            r"-> xdg_toplevel[@#](\d+)\.(set_title|set_parent|destroy)\((.*)\)$")
+        parent = re.compile(r"xdg_toplevel[@#](\d+)")
         with open(self.log_path, errors="replace") as log:
             for line in log:
                 found = request.search(line.rstrip("\n"))
@@ -412,7 +416,8 @@ class WaylandGame(Program):
                 elif what == "set_title":
                     titles[toplevel] = json.loads(argument)
                 else:
-                    parents[toplevel] = argument.removeprefix("xdg_toplevel@")
+                    named = parent.fullmatch(argument)
+                    parents[toplevel] = named.group(1) if named else None
         for toplevel, name in titles.items():
             if name == title:
                 return titles.get(parents.get(toplevel))
