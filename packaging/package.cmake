@@ -38,7 +38,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
-# No Homepage field: the game has no public web page yet (QUIZ_PUBLIC_URL is a placeholder).
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUIZ_HOMEPAGE})
 # The synopsis, then the extended description (CPack indents its lines).
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "quiz of ten questions about mathematics and its history")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[A quiz game for one player in a single window: ten multiple-choice questions
