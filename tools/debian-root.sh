@@ -47,7 +47,7 @@ find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
 chroot "$root" sh -c 'cd /src && git init -q && git add -A'
 
 # The command runs with a fresh machine's environment, in namespaces whose mounts and processes end
-# with it.
+# with it. bash stays the namespace's first process and so reaps what its children leave behind.
 unshare --mount --pid --fork --propagation private -- sh -euc '
     root=$1; shift
     mount -t proc proc "$root/proc"
@@ -58,5 +58,5 @@ unshare --mount --pid --fork --propagation private -- sh -euc '
     mount -t tmpfs -o mode=755 tmpfs "$root/run"
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        sh -c "cd /src && exec \"\$@\"" sh "$@"
+        bash -c "cd /src && \"\$@\"; exit \$?" bash "$@"
 ' sh "$root" "$@"

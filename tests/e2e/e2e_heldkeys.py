@@ -124,7 +124,9 @@ def learn_screen(session, server):
             if number < 10:
                 image = game.wait_shot(f"q{number + 1:02}", changed(image, LBL_TOP),
                                        f"a tap of Return should answer question {number}")
-        game.find_window(BOX_CAPTION)
+        # The box has the keyboard once it is mapped and focused; without a window manager the
+        # toolkit focuses it a moment after mapping it, and a key before that would go nowhere.
+        game.focus(game.find_window(BOX_CAPTION))
         game.tap("Return")
         check(game.wait_exit() == 0, "the game should end when the final message is dismissed")
     check(len(set(questions)) == 10, "the ten questions should look different")
