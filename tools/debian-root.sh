@@ -25,31 +25,43 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "$0: needs root, for chroot and mounts" >&2; exit 1; }
 "$top/tools/install-deps.sh" root
 
-if [ -n "${QUIZ_ROOT:-}" ]; then
-    root=$QUIZ_ROOT
-else
-    root=$(mktemp -d /var/tmp/quarvel-quiz-root.XXXXXX)
-    trap 'rm -rf --one-file-system "$root"' EXIT
-fi
-if [ ! -x "$root/usr/bin/make" ]; then
-    echo "Making a Debian $suite root in $root"
-    mmdebstrap --quiet --variant=minbase --include=make,git,ca-certificates "$suite" "$root"
-fi
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-
 # The checkout as it is: tracked and new files (not ignored ones), with their times, so that a kept
-# root's build folders rebuild only what changed. Git's index is made anew from them.
-mkdir -p "$root/src"
-find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+# root's build folders rebuild only what changed. A temporary root goes with it at the end.
+checkout=$(mktemp /var/tmp/quarvel-quiz-checkout.XXXXXX)
+root=${QUIZ_ROOT:-}
+child=
+cleanup() {
+    if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then # interrupted: its namespace goes
+        kill -KILL "$child" # unshare holds back TERM for its child, the namespace's first process
+        wait "$child" 2>/dev/null || true
+    fi
+    rm -f "$checkout"
+    if [ -z "${QUIZ_ROOT:-}" ] && [ -n "$root" ]; then rm -rf --one-file-system "$root"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+[ -n "$root" ] || root=$(mktemp -d /var/tmp/quarvel-quiz-root.XXXXXX)
 (cd "$top" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-    tar --null --files-from=- -cf -) | tar -xf - -C "$root/src"
-chroot "$root" sh -c 'cd /src && git init -q && git add -A'
+    tar --null --files-from=- -cf -) >"$checkout"
 
-# The command runs with a fresh machine's environment, in namespaces whose mounts and processes end
-# with it. bash stays the namespace's first process and so reaps what its children leave behind.
-unshare --mount --pid --fork --propagation private -- sh -euc '
-    root=$1; shift
+# Everything from here on runs in mount and PID namespaces of its own, mmdebstrap's work too: what
+# is mounted and started there ends with it, also when it is interrupted. bash stays the PID
+# namespace's first process and so reaps what its children leave behind. When unshare ends, so does
+# every process in the namespace (--kill-child).
+exec 3<&0
+unshare --mount --pid --fork --mount-proc --kill-child --propagation private -- sh -euc '
+    suite=$1 root=$2 checkout=$3; shift 3
+    if [ ! -x "$root/usr/bin/make" ]; then
+        echo "Making a Debian $suite root in $root"
+        mmdebstrap --quiet --variant=minbase --include=make,git,ca-certificates "$suite" "$root"
+    fi
+    cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+    mkdir -p "$root/src"
+    find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+    tar -xf "$checkout" -C "$root/src"
+    chroot "$root" sh -c "cd /src && git init -q && git add -A"
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
@@ -59,4 +71,6 @@ unshare --mount --pid --fork --propagation private -- sh -euc '
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd /src && \"\$@\"; exit \$?" bash "$@"
-' sh "$root" "$@"
+' sh "$suite" "$root" "$checkout" "$@" <&3 &
+child=$!
+wait "$child"
