@@ -27,8 +27,12 @@ build: deps-play
 	@cmake --preset default -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build --preset default --target quarvel-quiz
 
+# A desktop session gives the game its runtime folder; outside one (xvfb-run on a bare system) the
+# toolkit would make one in /tmp and warn: the game then gets a private one for the run.
 run: display build
-	@build/default/ui/quarvel-quiz
+	@if [ -n "$$XDG_RUNTIME_DIR" ]; then exec build/default/ui/quarvel-quiz; fi; \
+	    XDG_RUNTIME_DIR=$$(mktemp -d) && export XDG_RUNTIME_DIR && \
+	    trap 'rm -rf "$$XDG_RUNTIME_DIR"' EXIT && build/default/ui/quarvel-quiz
 
 display:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
