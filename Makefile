@@ -70,12 +70,6 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 install: build
-
-# A fresh machine sets no locale, and the toolkit wants a UTF-8 one: without one, C.UTF-8. The
-# tests run in C.UTF-8 whatever the machine's, as what they read (a screen reader's speech, the
-# tools' messages) is in its words; the game started by `make run` keeps a desktop's own.
-export LANG ?= C.UTF-8
-test test-default test-asan: export LC_ALL := C.UTF-8
 	@cmake --install build/default
 
 # The Debian package, from the default build: build/default/package/quarvel-quiz_<version>_<arch>.deb
