@@ -8,12 +8,15 @@
     check_deb.py --deb PATH --version VERSION files
     check_deb.py --deb PATH --version VERSION lintian --scratch DIR
     check_deb.py --deb PATH --version VERSION unpack DIR
+    check_deb.py --deb PATH --version VERSION hardening DIR
 
 control: the fields of the control file. files: exactly the expected files, owned by root, with
 Debian's modes, the versions that the changelog and the metainfo carry, and the icon that the
 metainfo and the desktop entry name. lintian, pedantic: no error and no warning, none of its
 hardening notes and no note on the menu entry or its icon. unpack: the package unpacked with
 dpkg -x into DIR (emptied first), for the end-to-end test to play the program it carries.
+hardening: Debian's checker, hardening-check, passes the program unpacked in DIR on every hardening
+feature that this release's dpkg-buildflags turns on.
 """
 
 import argparse
@@ -229,6 +232,46 @@ def unpack(args, problems):
     problems.check(os.access(program, os.X_OK), f"no executable {program} in the unpacked package")
 
 
+# dpkg-buildflags' hardening features, and the option that tells hardening-check not to require
+# each. Stack clash protection hardening-check reports without judging it.
+HARDENING_SKIP = {"pie": "--nopie", "stackprotector": "--nostackprotector",
+                  "fortify": "--nofortify", "relro": "--norelro", "bindnow": "--nobindnow",
+                  "branch": "--nocfprotection"}
+# Required whatever the release's defaults: position-independent, stack protector, fortified
+# functions, read-only relocations, immediate binding.
+HARDENING_REQUIRED = {"pie", "stackprotector", "fortify", "relro", "bindnow"}
+# hardening-check fails a program whose calls of fortifiable functions are all unchecked, which its
+# manual calls a false alarm where no call can be checked (sizes known safe when compiling, or
+# unknown when running). For these functions lintian, which makes the same test, leaves them out
+# for that reason (its data file binaries/hardened-functions); where these are the only ones, the
+# fortify check proves nothing either way.
+FORTIFY_FALSE_ALARMS = {"memcpy", "memmove", "memset", "wmemcpy", "wmemmove", "wmemset"}
+
+
+def hardening(args, problems):
+    program = os.path.join(args.unpacked, "usr/bin/quarvel-quiz")
+    listing = command("env", "DEB_BUILD_MAINT_OPTIONS=hardening=+all", "dpkg-buildflags",
+                      "--query-features", "hardening")
+    features = re.findall(r"^Feature: (\S+)\nEnabled: yes$", listing, re.MULTILINE)
+    required = HARDENING_REQUIRED | set(features)
+    skip = [option for feature, option in HARDENING_SKIP.items() if feature not in required]
+
+    verbose = subprocess.run(["hardening-check", "--verbose", *skip, program],
+                             capture_output=True, text=True, timeout=120).stdout
+    unprotected = set(re.findall(r"^\s+unprotected: (\S+)$", verbose, re.MULTILINE))
+    if "Fortify Source functions: no, only unprotected functions found!" in verbose \
+            and unprotected <= FORTIFY_FALSE_ALARMS:
+        print(f"fortified functions: the program calls only {sorted(unprotected)} unchecked, which "
+              f"lintian leaves out as false alarms; hardening-check runs without its fortify check")
+        skip.append("--nofortify")
+    done = subprocess.run(["hardening-check", *skip, program], capture_output=True, text=True,
+                          timeout=120)
+    print(f"dpkg-buildflags' hardening features: {' '.join(features)}")
+    print(f"hardening-check {' '.join(skip)}: {done.stdout.strip()}")
+    problems.check(done.returncode == 0,
+                   f"hardening-check finds the program unhardened:\n{verbose.strip()}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -239,6 +282,7 @@ def main():
     checks.add_parser("files")
     checks.add_parser("lintian").add_argument("--scratch", required=True)
     checks.add_parser("unpack").add_argument("into")
+    checks.add_parser("hardening").add_argument("unpacked")
     args = parser.parse_args()
 
     problems = Problems()
@@ -246,7 +290,7 @@ def main():
         problems.check(False, f"no package at {args.deb}")
     else:
         {"control": check_control, "files": check_files, "lintian": check_lintian,
-         "unpack": unpack}[args.check](args, problems)
+         "unpack": unpack, "hardening": hardening}[args.check](args, problems)
     for problem in problems.found:
         print(f"FAIL {args.check}: {problem}", file=sys.stderr)
     if not problems.found:
