@@ -15,8 +15,8 @@ Debian's modes, the versions that the changelog and the metainfo carry, and the 
 metainfo and the desktop entry name. lintian, pedantic: no error and no warning, none of its
 hardening notes and no note on the menu entry or its icon. unpack: the package unpacked with
 dpkg -x into DIR (emptied first), for the end-to-end test to play the program it carries.
-hardening: Debian's checker, hardening-check, passes the program unpacked in DIR on every hardening
-feature that this release's dpkg-buildflags turns on.
+hardening: Debian's checker, hardening-check, finds the program unpacked in DIR position-independent,
+with the stack protector, fortified functions, read-only relocations and immediate binding.
 """
 
 import argparse
@@ -232,14 +232,13 @@ def unpack(args, problems):
     problems.check(os.access(program, os.X_OK), f"no executable {program} in the unpacked package")
 
 
-# dpkg-buildflags' hardening features, and the option that tells hardening-check not to require
-# each. Stack clash protection hardening-check reports without judging it.
-HARDENING_SKIP = {"pie": "--nopie", "stackprotector": "--nostackprotector",
-                  "fortify": "--nofortify", "relro": "--norelro", "bindnow": "--nobindnow",
-                  "branch": "--nocfprotection"}
-# Required whatever the release's defaults: position-independent, stack protector, fortified
-# functions, read-only relocations, immediate binding.
-HARDENING_REQUIRED = {"pie", "stackprotector", "fortify", "relro", "bindnow"}
+# hardening-check's checks of control-flow protection, which it runs beside those of the features
+# the package promises (position-independent, stack protector, fortified functions, read-only
+# relocations, immediate binding): x86 CET, and from Debian 13 on AArch64's BTI and PAC as well,
+# whatever the architecture. No program linked on Debian 13 for amd64 passes the first, Debian's
+# own included (the C library's start files carry no CET marking, so the linker drops it), and the
+# second cannot pass on amd64.
+CONTROL_FLOW_CHECKS = ("--nocfprotection", "--nobranchprotection")
 # hardening-check fails a program whose calls of fortifiable functions are all unchecked, which its
 # manual calls a false alarm where no call can be checked (sizes known safe when compiling, or
 # unknown when running). For these functions lintian, which makes the same test, leaves them out
@@ -250,11 +249,9 @@ FORTIFY_FALSE_ALARMS = {"memcpy", "memmove", "memset", "wmemcpy", "wmemmove", "w
 
 def hardening(args, problems):
     program = os.path.join(args.unpacked, "usr/bin/quarvel-quiz")
-    listing = command("env", "DEB_BUILD_MAINT_OPTIONS=hardening=+all", "dpkg-buildflags",
-                      "--query-features", "hardening")
-    features = re.findall(r"^Feature: (\S+)\nEnabled: yes$", listing, re.MULTILINE)
-    required = HARDENING_REQUIRED | set(features)
-    skip = [option for feature, option in HARDENING_SKIP.items() if feature not in required]
+    usage = subprocess.run(["hardening-check", "--help"], capture_output=True, text=True,
+                           timeout=60).stdout
+    skip = [option for option in CONTROL_FLOW_CHECKS if option in usage]
 
     verbose = subprocess.run(["hardening-check", "--verbose", *skip, program],
                              capture_output=True, text=True, timeout=120).stdout
@@ -266,7 +263,6 @@ def hardening(args, problems):
         skip.append("--nofortify")
     done = subprocess.run(["hardening-check", *skip, program], capture_output=True, text=True,
                           timeout=120)
-    print(f"dpkg-buildflags' hardening features: {' '.join(features)}")
     print(f"hardening-check {' '.join(skip)}: {done.stdout.strip()}")
     problems.check(done.returncode == 0,
                    f"hardening-check finds the program unhardened:\n{verbose.strip()}")
