@@ -12,11 +12,6 @@ file(CHMOD_RECURSE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" DIRECTORY_PERMISSIONS
 execute_process(COMMAND ${CPACK_QUIZ_STRIP} --remove-section=.comment --remove-section=.note
                         "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/quarvel-quiz"
                 COMMAND_ERROR_IS_FATAL ANY)
-# - every member of the package is dated at the source's time (SOURCE_DATE_EPOCH, which CPack
-#   reads when it writes the package), unless whoever makes the package set another.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_QUIZ_SOURCE_DATE_EPOCH)
-    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_QUIZ_SOURCE_DATE_EPOCH})
-endif()
 # - every member of the package, and of the archives in it, carries the source's time rather than
 #   the time of the build: CPack's archives take it from SOURCE_DATE_EPOCH, which dpkg-buildpackage
 #   sets from the changelog (as CMakeLists.txt does at configure time).
