@@ -15,8 +15,9 @@ Debian's modes, the versions that the changelog and the metainfo carry, and the 
 metainfo and the desktop entry name. lintian, pedantic: no error and no warning, none of its
 hardening notes and no note on the menu entry or its icon. unpack: the package unpacked with
 dpkg -x into DIR (emptied first), for the end-to-end test to play the program it carries.
-hardening: Debian's checker, hardening-check, finds the program unpacked in DIR position-independent,
-with the stack protector, fortified functions, read-only relocations and immediate binding.
+hardening: Debian's checker, hardening-check, finds the program unpacked in DIR
+position-independent, with the stack protector, fortified functions, read-only relocations and
+immediate binding.
 """
 
 import argparse

@@ -12,14 +12,16 @@ everything but the source: the folders of the copy and of the build (another nam
 the build folder outside the copy), the files' times (a later checkout), the time of the build,
 the time zone, the locale (Turkish, compiled into DIR with localedef, against C.UTF-8), the umask
 (077 against 022), the home folder and, when this runs as root, the user (nobody). The two packages
-must be the same file. Where they differ, diffoscope shows which members differ and how, and the
-strings of each unstripped program that hold its build's folders are listed.
+must be the same file. Where they differ, diffoscope shows which members differ and how; for the
+program, whose build-id follows its debugging information, the strings of each unstripped program
+that name its folders and the paths that only one of them records in its line tables are listed.
 """
 
 import argparse
 import hashlib
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -98,6 +100,16 @@ def folder_strings(program, folders):
     return [s for s in strings if any(folder in s for folder in folders)]
 
 
+def debug_paths(program):
+    """The folders and files that an unstripped program's line tables name (the build-id depends
+    on them)."""
+    lines = subprocess.run(["readelf", "--debug-dump=line", program], capture_output=True,
+                           text=True, check=True).stdout.splitlines()
+    return {match.group(1) for line in lines
+            if (match := re.match(r"\s+\d+\s+(?:\d+\s+)?\(indirect line string, offset: "
+                                  r"0x[0-9a-f]+\): (.*)$", line))}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -149,10 +161,16 @@ def main():
     print("FAIL: the same source made two different packages; diffoscope:", flush=True)
     subprocess.run(["diffoscope", "--no-progress", "--text", "-", "--max-text-report-size",
                     "100000", first, second], timeout=900)
-    for copy, build in ((first_copy, first_build), (second_copy, second_build)):
-        found = folder_strings(os.path.join(build, "ui/quarvel-quiz"), (copy, build))
-        print(f"strings of the unstripped {build}/ui/quarvel-quiz naming its folders: "
-              f"{len(found)}", *found[:10], sep="\n  ")
+    programs = [os.path.join(build, "ui/quarvel-quiz") for build in (first_build, second_build)]
+    folders = ((first_copy, first_build), (second_copy, second_build))
+    for program, own_folders in zip(programs, folders):
+        found = folder_strings(program, own_folders)
+        print(f"strings of the unstripped {program} naming its folders: {len(found)}",
+              *found[:10], sep="\n  ")
+    paths = [debug_paths(program) for program in programs]
+    for program, own, other in zip(programs, paths, reversed(paths)):
+        print(f"paths in the line tables of {program} alone: {len(own - other)}",
+              *sorted(own - other)[:10], sep="\n  ")
     return 1
 
 
