@@ -76,12 +76,11 @@ format:
 install: build
 	@cmake --install build/default
 
-# The Debian package, from the default build: build/default/package/quarvel-quiz_<version>_<arch>.deb
+# The Debian package, from the default build: build/default/package/quarvel-quiz_<version>_<arch>.deb,
+# the same bytes for the same source (tools/make-package.sh).
 package:
 	@tools/install-deps.sh build package
-	@cmake --preset default -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build --preset default --target quarvel-quiz packaged_docs
-	@cpack --config build/default/CPackConfig.cmake
+	@tools/make-package.sh
 
 pictures: deps
 	@cmake --preset default >/dev/null

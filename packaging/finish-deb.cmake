@@ -12,3 +12,9 @@ file(CHMOD_RECURSE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" DIRECTORY_PERMISSIONS
 execute_process(COMMAND ${CPACK_QUIZ_STRIP} --remove-section=.comment --remove-section=.note
                         "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/quarvel-quiz"
                 COMMAND_ERROR_IS_FATAL ANY)
+# - every member of the package, and of the archives in it, carries the source's time rather than
+#   the time of the build: CPack's archives take it from SOURCE_DATE_EPOCH, which dpkg-buildpackage
+#   sets from the changelog (as CMakeLists.txt does at configure time).
+if(CPACK_QUIZ_SOURCE_DATE_EPOCH)
+    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_QUIZ_SOURCE_DATE_EPOCH})
+endif()

@@ -3,10 +3,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The Debian package of the game, made by CPack's DEB generator from this build folder:
-#   cpack --config <build>/CPackConfig.cmake   (what `make package` runs)
+#   umask 022 && cpack --config <build>/CPackConfig.cmake   (tools/make-package.sh, `make package`)
 # writes <build>/package/quarvel-quiz_<version>_<architecture>.deb, and works only inside
 # <build>/package. It holds what `cmake --install` installs, under /usr, with the program stripped
-# and the package's lintian overrides.
+# and the package's lintian overrides. The same source gives the same package, byte for byte,
+# wherever, whenever and by whomever it is built on the same Debian release (tests/package/ checks
+# it): every date in it is the changelog's (SOURCE_DATE_EPOCH), the compilers map the source and
+# build folders away (CMakeLists.txt), and CPack takes the modes of the package's outer members
+# from the umask, hence the 022.
 set(QUIZ_PACKAGE_MAINTAINER "The Quarvel Math Quiz developers <quarvel-quiz@example.org>"
     CACHE STRING "Maintainer field of the Debian package: name <e-mail address>")
 
@@ -24,6 +28,8 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
 # tools would do it.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/finish-deb.cmake)
 set(CPACK_QUIZ_STRIP ${CMAKE_STRIP})
+# The time every member of the package carries (CMakeLists.txt: the changelog's).
+set(CPACK_QUIZ_SOURCE_DATE_EPOCH ${QUIZ_SOURCE_DATE_EPOCH})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

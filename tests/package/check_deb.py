@@ -8,12 +8,16 @@
     check_deb.py --deb PATH --version VERSION files
     check_deb.py --deb PATH --version VERSION lintian --scratch DIR
     check_deb.py --deb PATH --version VERSION unpack DIR
+    check_deb.py --deb PATH --version VERSION hardening DIR
 
 control: the fields of the control file. files: exactly the expected files, owned by root, with
 Debian's modes, the versions that the changelog and the metainfo carry, and the icon that the
 metainfo and the desktop entry name. lintian, pedantic: no error and no warning, none of its
 hardening notes and no note on the menu entry or its icon. unpack: the package unpacked with
 dpkg -x into DIR (emptied first), for the end-to-end test to play the program it carries.
+hardening: Debian's checker, hardening-check, finds the program unpacked in DIR
+position-independent, with the stack protector, fortified functions, read-only relocations and
+immediate binding.
 """
 
 import argparse
@@ -229,6 +233,42 @@ def unpack(args, problems):
     problems.check(os.access(program, os.X_OK), f"no executable {program} in the unpacked package")
 
 
+# hardening-check's checks of control-flow protection, which it runs beside those of the features
+# the package promises (position-independent, stack protector, fortified functions, read-only
+# relocations, immediate binding): x86 CET, and from Debian 13 on AArch64's BTI and PAC as well,
+# whatever the architecture. No program linked on Debian 13 for amd64 passes the first, Debian's
+# own included (the C library's start files carry no CET marking, so the linker drops it), and the
+# second cannot pass on amd64.
+CONTROL_FLOW_CHECKS = ("--nocfprotection", "--nobranchprotection")
+# hardening-check fails a program whose calls of fortifiable functions are all unchecked, which its
+# manual calls a false alarm where no call can be checked (sizes known safe when compiling, or
+# unknown when running). For these functions lintian, which makes the same test, leaves them out
+# for that reason (its data file binaries/hardened-functions); where these are the only ones, the
+# fortify check proves nothing either way.
+FORTIFY_FALSE_ALARMS = {"memcpy", "memmove", "memset", "wmemcpy", "wmemmove", "wmemset"}
+
+
+def hardening(args, problems):
+    program = os.path.join(args.unpacked, "usr/bin/quarvel-quiz")
+    usage = subprocess.run(["hardening-check", "--help"], capture_output=True, text=True,
+                           timeout=60).stdout
+    skip = [option for option in CONTROL_FLOW_CHECKS if option in usage]
+
+    verbose = subprocess.run(["hardening-check", "--verbose", *skip, program],
+                             capture_output=True, text=True, timeout=120).stdout
+    unprotected = set(re.findall(r"^\s+unprotected: (\S+)$", verbose, re.MULTILINE))
+    if "Fortify Source functions: no, only unprotected functions found!" in verbose \
+            and unprotected <= FORTIFY_FALSE_ALARMS:
+        print(f"fortified functions: the program calls only {sorted(unprotected)} unchecked, which "
+              f"lintian leaves out as false alarms; hardening-check runs without its fortify check")
+        skip.append("--nofortify")
+    done = subprocess.run(["hardening-check", *skip, program], capture_output=True, text=True,
+                          timeout=120)
+    print(f"hardening-check {' '.join(skip)}: {done.stdout.strip()}")
+    problems.check(done.returncode == 0,
+                   f"hardening-check finds the program unhardened:\n{verbose.strip()}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -239,6 +279,7 @@ def main():
     checks.add_parser("files")
     checks.add_parser("lintian").add_argument("--scratch", required=True)
     checks.add_parser("unpack").add_argument("into")
+    checks.add_parser("hardening").add_argument("unpacked")
     args = parser.parse_args()
 
     problems = Problems()
@@ -246,7 +287,7 @@ def main():
         problems.check(False, f"no package at {args.deb}")
     else:
         {"control": check_control, "files": check_files, "lintian": check_lintian,
-         "unpack": unpack}[args.check](args, problems)
+         "unpack": unpack, "hardening": hardening}[args.check](args, problems)
     for problem in problems.found:
         print(f"FAIL {args.check}: {problem}", file=sys.stderr)
     if not problems.found:
