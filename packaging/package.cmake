@@ -42,7 +42,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # message is set in the toolkit's default "Sans Serif", DejaVu Sans; without fonts-dejavu-core the
 # system's configuration gives Liberation Mono for it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+# Liberation 2 is fonts-liberation2 on Debian 12 (whose fonts-liberation is Liberation 1) and
+# fonts-liberation from Debian 13 on, where fonts-liberation2 is only a transitional package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation (>= 1:2) | fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUIZ_HOMEPAGE})
 # The synopsis, then the extended description (CPack indents its lines).

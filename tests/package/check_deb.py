@@ -57,7 +57,7 @@ EXPECTED_FILES = {
 }
 # What Depends holds beside the packages of the libraries the program links: the fonts the window
 # and the final message are set in.
-FONT_PACKAGES = ("fonts-liberation2", "fonts-dejavu-core")
+FONT_PACKAGES = ("fonts-liberation (>= 1:2) | fonts-liberation2", "fonts-dejavu-core")
 # The standard freedesktop icon name for an application without an icon of its own.
 STANDARD_ICON = "application-x-executable"
 
