@@ -200,12 +200,18 @@ private slots:
                      QStringLiteral("Option %1").arg(i + 1));
         QCOMPARE(accessibleText(&shown.form, QAccessible::Name),
                  QStringLiteral("The Quarvel Math Quiz"));
+        // A frame, as windows are: a screen reader takes no named filler around the options for
+        // their group, which it would speak with each option.
+        QCOMPARE(QAccessible::queryAccessibleInterface(&shown.form)->role(), QAccessible::Window);
         QCOMPARE(accessibleText(child(form, QStringLiteral("Label1")), QAccessible::Name),
                  QStringLiteral("Score"));
 
-        // Before the start the window says how to start, and that way leads there.
-        QVERIFY(accessibleText(&shown.form, QAccessible::Description)
-                    .contains(QLatin1String("Shift+Tab goes to the start button")));
+        // Before the start the options, where the focus rests, say how to start, and that way
+        // leads there.
+        QCOMPARE(QApplication::focusWidget(), option(form, 0));
+        for (int i = 0; i < quiz::kOptionCount; ++i)
+            QVERIFY(accessibleText(option(form, i), QAccessible::Description)
+                        .contains(QLatin1String("Shift+Tab goes to the start button")));
         key(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), child(form, QStringLiteral("cmdStart")));
 
@@ -213,10 +219,10 @@ private slots:
         key(Qt::Key_Space, false, QStringLiteral(" "));
         QCOMPARE(told, QStringList{QStringLiteral("Question 1 of 10. ") +
                                    fromTable(quiz::QuestionTable[0].text)});
-        QCOMPARE(accessibleText(&shown.form, QAccessible::Description), QString());
         QCOMPARE(QApplication::focusWidget(), option(form, 0));
         QCOMPARE(accessibleText(option(form, 0), QAccessible::Name), QStringLiteral("720"));
-        QCOMPARE(accessibleText(option(form, 3), QAccessible::Description), QString());
+        for (int i = 0; i < quiz::kOptionCount; ++i)
+            QCOMPARE(accessibleText(option(form, i), QAccessible::Description), QString());
         QCOMPARE(accessibleText(child(form, QStringLiteral("lblTop")), QAccessible::Name),
                  fromTable(quiz::QuestionTable[0].text));
         // What is announced is a notification, which a screen reader speaks when it is shown.

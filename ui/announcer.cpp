@@ -9,6 +9,23 @@
 namespace ui {
 namespace {
 
+// The one place where the toolkits differ: Qt 6.8 has an announcement event.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+constexpr bool kNewsFollowsFocus = true;
+
+void tell(QWidget* announcer, const QString& text) {
+    QAccessibleAnnouncementEvent event(announcer, text);
+    QAccessible::updateAccessibility(&event);
+}
+#else
+constexpr bool kNewsFollowsFocus = false;
+
+void tell(QWidget* announcer, const QString& /*text: the announcer's name*/) {
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+#endif
+
 // A widget's accessible role comes from its class; the announcer is a notification.
 QAccessibleInterface* notificationInterface(const QString& className, QObject* object) {
     if (className == QLatin1String(Announcer::staticMetaObject.className()))
@@ -26,10 +43,17 @@ Announcer::Announcer(QWidget* parent)
 }
 
 void Announcer::announce(const QString& text) {
-    setAccessibleName(text);
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    setAccessibleName(text); // what the notification says; kept for a later look
+    tell(this, text);
     emit announced(text);
+}
+
+void Announcer::announceWithFocus(const QString& text, QWidget* next) {
+    if (kNewsFollowsFocus)
+        next->setFocus(Qt::OtherFocusReason);
+    announce(text);
+    if (!kNewsFollowsFocus)
+        next->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace ui
