@@ -206,12 +206,11 @@ private slots:
         QCOMPARE(accessibleText(child(form, QStringLiteral("Label1")), QAccessible::Name),
                  QStringLiteral("Score"));
 
-        // Before the start the options, where the focus rests, say how to start, and that way
+        // Before the start the first option, where the focus rests, says how to start, and that way
         // leads there.
         QCOMPARE(QApplication::focusWidget(), option(form, 0));
-        for (int i = 0; i < quiz::kOptionCount; ++i)
-            QVERIFY(accessibleText(option(form, i), QAccessible::Description)
-                        .contains(QLatin1String("Shift+Tab goes to the start button")));
+        QVERIFY(accessibleText(option(form, 0), QAccessible::Description)
+                    .contains(QLatin1String("Shift+Tab goes to the start button")));
         key(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), child(form, QStringLiteral("cmdStart")));
 

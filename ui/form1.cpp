@@ -146,10 +146,12 @@ Form1::Form1(GameEnd end, QWidget* parent)
         option->setFont(sansSerif(9.75));
         textColours_.emplace_back(option, i == 0 ? kBlue : kNavy);
         option->setAccessibleName(optionPlaceholderName(i));
-        option->setAccessibleDescription(notStartedDescription());
         optGroup->addButton(option, i);
         opt[static_cast<std::size_t>(i)] = option;
     }
+    // Only the first: Orca 48 skips all but one of several description changes at once, and would
+    // go on speaking the hint of the others after the start.
+    opt[0]->setAccessibleDescription(notStartedDescription());
     cmdGuess = new QPushButton(QStringLiteral("That's My Guess"), this);
     cmdGuess->setObjectName(QStringLiteral("cmdGuess"));
     cmdGuess->setGeometry(twips(6960, 5280, 2895, 495));
@@ -292,8 +294,7 @@ void Form1::setScoreText(std::string_view text) {
 }
 
 void Form1::hideStartButton() {
-    for (OptionButton* option : opt)
-        option->setAccessibleDescription(QString());
+    opt[0]->setAccessibleDescription(QString());
     // A focused button that is hidden hands the focus on at once, and a screen reader would speak
     // the option it lands on before the first question is up. The focus goes to the options with
     // the question's announcement (presentQuestion).

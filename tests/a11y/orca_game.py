@@ -29,7 +29,7 @@ After each key the test waits, with a deadline, for what Orca must say next, in 
   the end        the final message and its button; the program then ends with status 0.
 
 Last, every question's text must have been heard exactly once in the whole game, the window's
-title never after the launch, and no picture's description may name its question's answer. What
+title and how to start never after the launch, and no picture's description may name its question's answer. What
 Orca said after each key stays in DIR/GAME-heard.txt, beside Orca's debug output and the
 program's.
 """
@@ -225,6 +225,9 @@ def check_whole_game(speech, questions, launched):
     titled = [u for u in said[launched:] if MAIN_CAPTION in u]
     if titled:
         problems.append(f"the window's title was heard during the game: {titled}")
+    hinted = [u for u in said[launched:] if HOW_TO_START in u]
+    if hinted:
+        problems.append(f"how to start was heard after the launch: {hinted}")
     for n, q in enumerate(questions, 1):
         times = text.count(q.text)
         if times != 1:

@@ -97,8 +97,9 @@ class Speech:
 
 def in_order(phrases, utterances):
     """Whether each phrase is found in the utterances after the one before it. The utterances
-    are looked at as one text, one a line, so that a phrase "\nX\n" is a whole utterance."""
-    text, at = "\n" + "\n".join(utterances) + "\n", 0
+    are looked at as one text, one a line, so that a phrase "\nX\n" is a whole utterance; where
+    Orca stopped its speech is left out."""
+    text, at = "\n" + "\n".join(u for u in utterances if u != INTERRUPTED) + "\n", 0
     for phrase in phrases:
         found = text.find(phrase, at)
         if found < 0:
