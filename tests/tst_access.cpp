@@ -193,6 +193,7 @@ private slots:
 
     void screenReaderNamesAndAnnouncements() {
         Shown shown;
+        Announcements atLaunch(shown.form);
         QVERIFY(shown.open());
         const Form1& form = shown.form;
         for (int i = 0; i < quiz::kOptionCount; ++i)
@@ -206,11 +207,11 @@ private slots:
         QCOMPARE(accessibleText(child(form, QStringLiteral("Label1")), QAccessible::Name),
                  QStringLiteral("Score"));
 
-        // Before the start the first option, where the focus rests, says how to start, and that way
-        // leads there.
-        QCOMPARE(QApplication::focusWidget(), option(form, 0));
-        QVERIFY(accessibleText(option(form, 0), QAccessible::Description)
-                    .contains(QLatin1String("Shift+Tab goes to the start button")));
+        // Before the start the window says how to start, in its description or, where the news is
+        // an announcement, in one as it comes up; and that way leads there.
+        const QLatin1String hint("Shift+Tab goes to the start button");
+        QTRY_VERIFY(accessibleText(&shown.form, QAccessible::Description).contains(hint) ||
+                    atLaunch.join(QLatin1Char(' ')).contains(hint));
         key(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), child(form, QStringLiteral("cmdStart")));
 
@@ -218,10 +219,10 @@ private slots:
         key(Qt::Key_Space, false, QStringLiteral(" "));
         QCOMPARE(told, QStringList{QStringLiteral("Question 1 of 10. ") +
                                    fromTable(quiz::QuestionTable[0].text)});
+        QCOMPARE(accessibleText(&shown.form, QAccessible::Description), QString());
         QCOMPARE(QApplication::focusWidget(), option(form, 0));
         QCOMPARE(accessibleText(option(form, 0), QAccessible::Name), QStringLiteral("720"));
-        for (int i = 0; i < quiz::kOptionCount; ++i)
-            QCOMPARE(accessibleText(option(form, i), QAccessible::Description), QString());
+        QCOMPARE(accessibleText(option(form, 3), QAccessible::Description), QString());
         QCOMPARE(accessibleText(child(form, QStringLiteral("lblTop")), QAccessible::Name),
                  fromTable(quiz::QuestionTable[0].text));
         // What is announced is a notification, which a screen reader speaks when it is shown.

@@ -31,9 +31,20 @@ public:
     // move before any other event that waits, and a focus move from one option to another stops
     // what is being spoken; news sent before the move would be cut short, so it follows the move.
     void announceWithFocus(const QString& text, QWidget* next);
+    // What a screen reader is to say of the window as it comes up, after its title, until this is
+    // set to nothing: how to start. Orca 43 speaks the window's description as the window is
+    // activated, Orca 48 no description of it; where the news is an announcement (Qt 6.8), the
+    // hint is announced each time the window is activated, after the focus has landed in it.
+    void setWindowHint(const QString& hint);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void announced(const QString& text);
+
+private:
+    QString hint_;
 };
 
 } // namespace ui

@@ -54,9 +54,7 @@ QString optionPlaceholderName(int index) {
     return QStringLiteral("Option %1").arg(index + 1);
 }
 
-// What a screen reader is told of an option before the start, after the option itself: the focus
-// rests on the options when the window comes up, and Orca 48 speaks no description of the window
-// as it is activated.
+// What a screen reader is told of the window before the start, after its title.
 QString notStartedDescription() {
     return QStringLiteral("The quiz has not started. Shift+Tab goes to the start button, "
                           "Space presses it.");
@@ -149,15 +147,13 @@ Form1::Form1(GameEnd end, QWidget* parent)
         optGroup->addButton(option, i);
         opt[static_cast<std::size_t>(i)] = option;
     }
-    // Only the first: Orca 48 skips all but one of several description changes at once, and would
-    // go on speaking the hint of the others after the start.
-    opt[0]->setAccessibleDescription(notStartedDescription());
     cmdGuess = new QPushButton(QStringLiteral("That's My Guess"), this);
     cmdGuess->setObjectName(QStringLiteral("cmdGuess"));
     cmdGuess->setGeometry(twips(6960, 5280, 2895, 495));
     cmdGuess->setFont(sansSerif(12));
 
     announcer_ = new Announcer(this);
+    announcer_->setWindowHint(notStartedDescription());
 
     cmdStart = new QPushButton(QStringLiteral("Let's Get This Show on the Road"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
@@ -294,7 +290,7 @@ void Form1::setScoreText(std::string_view text) {
 }
 
 void Form1::hideStartButton() {
-    opt[0]->setAccessibleDescription(QString());
+    announcer_->setWindowHint(QString());
     // A focused button that is hidden hands the focus on at once, and a screen reader would speak
     // the option it lands on before the first question is up. The focus goes to the options with
     // the question's announcement (presentQuestion).

@@ -17,7 +17,8 @@ with real keys through XTEST, in one of three ways:
 
 After each key the test waits, with a deadline, for what Orca must say next, in order:
 
-  at launch      the window's title, the option that has the focus, how to start (once);
+  at launch      the window's title; how to start (once) and the option that has the focus, in
+                 the order of a question's news and option below;
   a question     once, when it comes up: from question 2 on the result and the score, then
                  "Question n of 10", its text and, on 3, 9 and 10, what the picture shows; and
                  the option the focus moves to. Orca 43 speaks this news as a notification, with
@@ -73,7 +74,7 @@ def unbroken(phrases, said):
         at = text.find(phrase, at)
         if at < 0:
             return False
-        at += len(phrase)
+        at += len(phrase.rstrip("\n"))
     return utterances(INTERRUPTED) not in text[start:at]
 
 
@@ -98,8 +99,8 @@ def lands_on(caption, selected):
 
 
 def news_and_option(news, option):
-    """A question comes up, and the focus moves to the first option: the order each Orca speaks
-    both in whole (see ui/announcer.h)."""
+    """News, and the focus moving to an option, at once: the order in which each Orca speaks both
+    in whole (see ui/announcer.h)."""
     return option + news if ORCA >= 48 else news + option
 
 
@@ -153,7 +154,8 @@ class Player:
         return said
 
     def launch(self):
-        expected = ["\n" + MAIN_CAPTION] + lands_on("Option 1", False) + [HOW_TO_START]
+        expected = ["\n" + MAIN_CAPTION] + news_and_option([HOW_TO_START],
+                                                          lands_on("Option 1", False))
         if not self.speech.wait_for(expected, 0, STEP_SECONDS):
             raise Failure("at launch Orca should have said " + repr(expected)
                           + f", in this order; it said {self.speech.since(0)}")
@@ -204,8 +206,9 @@ class Player:
         self.right += correct
         last = ("correct" if correct else "incorrect", f"{self.right} / {n}")
         if n == 10:
-            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final_message(self.right),
-                                        "OK push button.")],
+            # Orca 48 may echo the key between the message and its button.
+            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final_message(self.right)),
+                             "\nOK push button.\n"],
                        "the tenth answer")
             return
         self.question = n + 1

@@ -104,7 +104,7 @@ def in_order(phrases, utterances):
         found = text.find(phrase, at)
         if found < 0:
             return False
-        at = found + len(phrase)
+        at = found + len(phrase.rstrip("\n"))  # a line's end may begin the next phrase
     return True
 
 
