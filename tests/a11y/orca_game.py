@@ -228,6 +228,10 @@ def check_whole_game(speech, questions, launched):
     titled = [u for u in said[launched:] if MAIN_CAPTION in u]
     if titled:
         problems.append(f"the window's title was heard during the game: {titled}")
+    if not NEWS_ROLE:
+        roles = [u for u in said if u.startswith("notification")]
+        if roles:
+            problems.append(f"the news came with a role word: {roles}")
     hinted = [u for u in said[launched:] if HOW_TO_START in u]
     if hinted:
         problems.append(f"how to start was heard after the launch: {hinted}")
