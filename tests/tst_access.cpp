@@ -189,6 +189,7 @@ private slots:
 
     void screenReaderNamesAndAnnouncements() {
         Shown shown;
+        Announcements atLaunch(shown.form);
         QVERIFY(shown.open());
         const Form1& form = shown.form;
         for (int i = 0; i < quiz::kOptionCount; ++i)
@@ -196,12 +197,17 @@ private slots:
                      QStringLiteral("Option %1").arg(i + 1));
         QCOMPARE(accessibleText(&shown.form, QAccessible::Name),
                  QStringLiteral("The Quarvel Math Quiz"));
+        // A frame, as windows are: a screen reader takes no named filler around the options for
+        // their group, which it would speak with each option.
+        QCOMPARE(QAccessible::queryAccessibleInterface(&shown.form)->role(), QAccessible::Window);
         QCOMPARE(accessibleText(child(form, QStringLiteral("Label1")), QAccessible::Name),
                  QStringLiteral("Score"));
 
-        // Before the start the window says how to start, and that way leads there.
-        QVERIFY(accessibleText(&shown.form, QAccessible::Description)
-                    .contains(QLatin1String("Shift+Tab goes to the start button")));
+        // Before the start the window says how to start, in its description or, where the news is
+        // an announcement, in one as it comes up; and that way leads there.
+        const QLatin1String hint("Shift+Tab goes to the start button");
+        QTRY_VERIFY(accessibleText(&shown.form, QAccessible::Description).contains(hint) ||
+                    atLaunch.join(QLatin1Char(' ')).contains(hint));
         key(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), child(form, QStringLiteral("cmdStart")));
 

@@ -5,9 +5,29 @@
 #include "announcer.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 
 namespace ui {
 namespace {
+
+// The one place where the toolkits differ: Qt 6.8 has an announcement event.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+constexpr bool kNewsFollowsFocus = true;
+constexpr bool kHintAnnounced = true;
+
+void tell(QWidget* announcer, const QString& text) {
+    QAccessibleAnnouncementEvent event(announcer, text);
+    QAccessible::updateAccessibility(&event);
+}
+#else
+constexpr bool kNewsFollowsFocus = false;
+constexpr bool kHintAnnounced = false;
+
+void tell(QWidget* announcer, const QString& /*text: the announcer's name*/) {
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+#endif
 
 // A widget's accessible role comes from its class; the announcer is a notification.
 QAccessibleInterface* notificationInterface(const QString& className, QObject* object) {
@@ -23,13 +43,41 @@ Announcer::Announcer(QWidget* parent)
     QAccessible::installFactory(notificationInterface); // once for the program; repeats are ignored
     setObjectName(QStringLiteral("announcer"));
     hide();
+    window()->installEventFilter(this);
+}
+
+void Announcer::setWindowHint(const QString& hint) {
+    hint_ = hint;
+    if (!kHintAnnounced)
+        window()->setAccessibleDescription(hint);
+}
+
+bool Announcer::eventFilter(QObject* watched, QEvent* event) {
+    // The window takes the focus into one of its controls right after it is activated; the hint
+    // follows that focus move, which it would otherwise come before.
+    if (kHintAnnounced && event->type() == QEvent::WindowActivate && !hint_.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!hint_.isEmpty())
+                    announce(hint_);
+            },
+            Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void Announcer::announce(const QString& text) {
-    setAccessibleName(text);
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    setAccessibleName(text); // what the notification says; kept for a later look
+    tell(this, text);
     emit announced(text);
+}
+
+void Announcer::announceWithFocus(const QString& text, QWidget* next) {
+    if (kNewsFollowsFocus)
+        next->setFocus(Qt::OtherFocusReason);
+    announce(text);
+    if (!kNewsFollowsFocus)
+        next->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace ui

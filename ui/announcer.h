@@ -13,19 +13,38 @@ namespace ui {
 //
 // A screen reader speaks what takes the keyboard focus; it does not speak labels that change
 // elsewhere in the window, and Orca 43 does not speak the name- and description-changed events
-// of Qt 6.4 at all. It does speak a notification as soon as it is shown, wherever the focus is.
-// The announcer is such a notification for assistive technology only: a child widget that is
-// never shown on the screen, whose accessible name is the text and which is announced as shown
-// each time it has something to say.
+// of Qt 6.4 at all. Where the toolkit has an announcement event (Qt 6.8 on), the news is sent as
+// one, and a screen reader speaks it as it is, without a role word. Where it has not (Qt 6.4), the
+// announcer is a notification for assistive technology only: a child widget that is never shown
+// on the screen, whose accessible name is the text and which is announced as shown each time it
+// has something to say; Orca speaks it with the role word "notification" before it.
 class Announcer final : public QWidget {
     Q_OBJECT
 public:
     explicit Announcer(QWidget* parent);
 
+    // Tells the news where the focus stays.
     void announce(const QString& text);
+    // Tells the news and gives `next` the keyboard focus, in the order in which a screen reader
+    // speaks both whole: Orca 43 (with Qt 6.4) speaks events as they come and lets a focus move
+    // follow the speech before it, so the news goes first. Orca 48 (with Qt 6.8) speaks a focus
+    // move before any other event that waits, and a focus move from one option to another stops
+    // what is being spoken; news sent before the move would be cut short, so it follows the move.
+    void announceWithFocus(const QString& text, QWidget* next);
+    // What a screen reader is to say of the window as it comes up, after its title, until this is
+    // set to nothing: how to start. Orca 43 speaks the window's description as the window is
+    // activated, Orca 48 no description of it; where the news is an announcement (Qt 6.8), the
+    // hint is announced each time the window is activated, after the focus has landed in it.
+    void setWindowHint(const QString& hint);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void announced(const QString& text);
+
+private:
+    QString hint_;
 };
 
 } // namespace ui

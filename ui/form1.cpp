@@ -9,6 +9,7 @@
 #include "optionbutton.h"
 #include "textcolour.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
@@ -80,16 +81,25 @@ const QColor kGreen(0, 128, 0);
 const QColor kNavy(0, 0, 128);
 const QColor kBlue(0, 0, 192);
 
+// To assistive technology the window is a frame, as a top-level window is; a plain widget would be
+// a filler, and Orca 48 would speak a named filler around radio buttons, the window's title, as the
+// options' group each time the focus lands on one.
+QAccessibleInterface* frameInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(Form1::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 Form1::Form1(GameEnd end, QWidget* parent)
     : QWidget(parent)
     , end_(std::move(end)) {
+    QAccessible::installFactory(frameInterface); // once for the program; repeats are ignored
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("The Quarvel Math Quiz"));
     resize(10635 / kTwipsPerPixel, 7575 / kTwipsPerPixel);
     setFont(makeFont("Times New Roman", 8.25));
-    setAccessibleDescription(notStartedDescription());
 
     // Children created later lie above earlier ones, so the controls are made from the bottom of
     // the stack up: labels and the picture first, then the options and the buttons.
@@ -143,6 +153,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
     cmdGuess->setFont(sansSerif(12));
 
     announcer_ = new Announcer(this);
+    announcer_->setWindowHint(notStartedDescription());
 
     cmdStart = new QPushButton(QStringLiteral("Let's Get This Show on the Road"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
@@ -230,8 +241,8 @@ void Form1::presentQuestion() {
     if (!flow_.questionOnDisplay())
         return;
     // A player who does not see the window hears once what has just changed in it: the result of
-    // the answer and the score, the new question and its picture. Then the focus moves to the
-    // options, and a screen reader speaks the option it lands on.
+    // the answer and the score, the new question and its picture; and the focus moves to the
+    // options, where a screen reader speaks the option it lands on.
     QStringList news;
     if (!lblanswer->text().isEmpty())
         news << QStringLiteral("%1. Score %2.").arg(lblanswer->text(), lblCorrect->text());
@@ -241,9 +252,9 @@ void Form1::presentQuestion() {
                 .arg(lblTop->text());
     if (!img->isHidden() && !img->accessibleDescription().isEmpty())
         news << QStringLiteral("Picture: %1.").arg(img->accessibleDescription());
-    announcer_->announce(news.join(QLatin1Char(' ')));
-    // Where the next keystroke is useful: the options' tab stop (none is selected yet).
-    opt[0]->setFocus(Qt::OtherFocusReason);
+    // The focus goes where the next keystroke is useful: the options' tab stop (none is selected
+    // yet).
+    announcer_->announceWithFocus(news.join(QLatin1Char(' ')), opt[0]);
 }
 
 void Form1::setQuestionText(std::string_view text) {
@@ -279,10 +290,10 @@ void Form1::setScoreText(std::string_view text) {
 }
 
 void Form1::hideStartButton() {
-    setAccessibleDescription(QString());
+    announcer_->setWindowHint(QString());
     // A focused button that is hidden hands the focus on at once, and a screen reader would speak
-    // the option it lands on before the first question is up. The focus goes to the options once
-    // the question has been announced (presentQuestion).
+    // the option it lands on before the first question is up. The focus goes to the options with
+    // the question's announcement (presentQuestion).
     if (cmdStart->hasFocus())
         cmdStart->clearFocus();
     cmdStart->hide();

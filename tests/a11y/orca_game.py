@@ -17,15 +17,22 @@ with real keys through XTEST, in one of three ways:
 
 After each key the test waits, with a deadline, for what Orca must say next, in order:
 
-  at launch      the window's title, how to start, the option that has the focus;
+  at launch      the window's title; how to start (once) and the option that has the focus, in
+                 the order of a question's news and option below;
   a question     once, when it comes up: from question 2 on the result and the score, then
-                 "Question n of 10", its text and, on 3, 9 and 10, what the picture shows;
-  a pick or move the option's caption and whether it is selected;
+                 "Question n of 10", its text and, on 3, 9 and 10, what the picture shows; and
+                 the option the focus moves to. Orca 43 speaks this news as a notification, with
+                 the role word before it, and then the option; Orca 48 speaks it as an
+                 announcement, without a role word, after the option. Neither may be cut short:
+                 Orca stops what it is saying at a focus move, and no such stop may come between
+                 the two;
+  a pick or move the option's caption and whether it is selected, and nothing else;
   the end        the final message and its button; the program then ends with status 0.
 
-Last, every question's text must have been heard exactly once in the whole game, and no picture's
-description may name its question's answer. What Orca said after each key stays in
-DIR/GAME-heard.txt, beside Orca's debug output and the program's.
+Last, every question's text must have been heard exactly once in the whole game, the window's
+title and how to start never after the launch, and no picture's description may name its question's answer. What
+Orca said after each key stays in DIR/GAME-heard.txt, beside Orca's debug output and the
+program's.
 """
 
 import argparse
@@ -39,7 +46,7 @@ from driver.desktopbus import SessionBus
 from driver.proc import Failure
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
 from driver.xdisplay import XGame, XServer
-from orca_session import Orca
+from orca_session import INTERRUPTED, Orca
 
 STEP_SECONDS = 20  # the longest Orca may take to say what one key brings, on a busy machine
 ALARM_SECONDS = 280  # then the run is cut short, still ending what it started (CTest allows 300)
@@ -58,10 +65,43 @@ def utterances(*said):
     return "\n" + "\n".join(said) + "\n"
 
 
+def unbroken(phrases, said):
+    """Whether Orca spoke the phrases in order without stopping its speech between the first
+    and the last."""
+    text = utterances(*said)
+    start = at = text.find(phrases[0])
+    for phrase in phrases:
+        at = text.find(phrase, at)
+        if at < 0:
+            return False
+        at += len(phrase.rstrip("\n"))
+    return utterances(INTERRUPTED) not in text[start:at]
+
+
+def orca_release():
+    """Orca's major version: 43 on Debian 12, 48 on Debian 13."""
+    from orca import orca_platform  # pylint: disable=import-outside-toplevel
+    return int(orca_platform.version.split(".")[0])
+
+
+ORCA = orca_release()
+# Orca 48 speaks an announcement as it is; Orca 43 speaks the notification's role before it.
+NEWS_ROLE = "" if ORCA >= 48 else "notification "
+
+
 def lands_on(caption, selected):
-    """The focus moves to an option."""
-    return [utterances(f"{caption}.", "selected radio button" if selected else
-                       "not selected radio button")]
+    """The focus moves to an option: its caption and state, and nothing before them (no group,
+    no window)."""
+    state = "selected radio button" if selected else "not selected radio button"
+    if ORCA >= 48:
+        return [utterances(f"{caption} {state}.")]
+    return [utterances(f"{caption}.", state)]
+
+
+def news_and_option(news, option):
+    """News, and the focus moving to an option, at once: the order in which each Orca speaks both
+    in whole (see ui/announcer.h)."""
+    return option + news if ORCA >= 48 else news + option
 
 
 def picked_in_place(caption):
@@ -78,16 +118,23 @@ class Player:
         self.question = 0  # on display, 1 to 10; 0 before the start
         self.focus = 0  # the option with the focus, or "guess" / "start"
         self.right = 0
+        self.launched = 0  # utterances at launch
 
     def caption(self, i):
         return self.questions[self.question - 1].options[i] if self.question else f"Option {i + 1}"
 
-    def press(self, key, expected, what):
+    def press(self, key, expected, what, whole=()):
+        """Presses the key and waits for the expected phrases, in order; from the first phrase of
+        `whole` to the last, Orca must not stop speaking."""
         mark = self.speech.mark()
         self.game.key(key)
         heard = self.speech.wait_for(expected, mark, STEP_SECONDS)
         said = self.speech.since(mark)
         self.transcript.append(f"{key:10} {' | '.join(said)}")
+        if heard and whole and not unbroken(whole, said):
+            raise Failure(f"{what}: after the key {key} Orca cut short its speech between "
+                          f"{whole[0].strip()!r} and {whole[-1].strip()!r}:\n"
+                          + "\n".join(f"    {s!r}" for s in said))
         if not heard:
             raise Failure(f"{what}: after the key {key} Orca should have said, in this order,\n"
                           + "\n".join(f"    {e.strip()!r}" for e in expected)
@@ -97,18 +144,26 @@ class Player:
     def comes_up(self, number, last=None):
         """What is said once when a question comes up: the last result and score, the question,
         its picture."""
-        said = [f"{last[0]}. Score {last[1]}."] if last else []
-        said += [f"Question {number} of 10.", self.questions[number - 1].text]
+        first = f"{last[0]}. Score {last[1]}." if last else f"Question {number} of 10."
+        said = ["\n" + NEWS_ROLE + first]
+        if last:
+            said += [f"Question {number} of 10."]
+        said += [self.questions[number - 1].text]
         if number in PICTURES:
             said += ["Picture:", PICTURES[number]]
         return said
 
     def launch(self):
-        expected = [utterances(f"{MAIN_CAPTION}."), HOW_TO_START] + lands_on("Option 1", False)
+        expected = ["\n" + MAIN_CAPTION] + news_and_option([HOW_TO_START],
+                                                          lands_on("Option 1", False))
         if not self.speech.wait_for(expected, 0, STEP_SECONDS):
             raise Failure("at launch Orca should have said " + repr(expected)
                           + f", in this order; it said {self.speech.since(0)}")
-        self.transcript.append(f"{'(launch)':10} {' | '.join(self.speech.since(0))}")
+        said = self.speech.since(0)
+        self.transcript.append(f"{'(launch)':10} {' | '.join(said)}")
+        if "\n".join(said).count(HOW_TO_START) != 1:
+            raise Failure(f"at launch Orca should have said how to start once; it said {said}")
+        self.launched = len(said)
 
     def tab(self):
         """Tab from the options to the answer button, and from there to the start button."""
@@ -125,8 +180,8 @@ class Player:
 
     def start(self):
         self.question = 1
-        self.press("space", self.comes_up(1) + lands_on(self.caption(0), False),
-                   "Space on the start button")
+        expected = news_and_option(self.comes_up(1), lands_on(self.caption(0), False))
+        self.press("space", expected, "Space on the start button", whole=expected)
         self.focus = 0
 
     def digit(self, i):
@@ -151,23 +206,35 @@ class Player:
         self.right += correct
         last = ("correct" if correct else "incorrect", f"{self.right} / {n}")
         if n == 10:
-            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final_message(self.right),
-                                        "OK push button.")],
+            # Orca 48 may echo the key between the message and its button.
+            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final_message(self.right)),
+                             "\nOK push button.\n"],
                        "the tenth answer")
             return
         self.question = n + 1
         expected = self.comes_up(n + 1, last)
         if self.focus != 0:
-            expected += lands_on(self.caption(0), False)
-        self.press(key, expected, f"answer to question {n}")
+            expected = news_and_option(expected, lands_on(self.caption(0), False))
+        self.press(key, expected, f"answer to question {n}", whole=expected)
         self.focus = 0
 
 
-def check_whole_game(speech, questions):
-    """Each question heard once, and no picture naming its answer."""
+def check_whole_game(speech, questions, launched):
+    """Each question heard once, the window's title not after the launch, and no picture naming
+    its answer."""
     said = speech.since(0)
     text = "\n".join(said)
     problems = []
+    titled = [u for u in said[launched:] if MAIN_CAPTION in u]
+    if titled:
+        problems.append(f"the window's title was heard during the game: {titled}")
+    if not NEWS_ROLE:
+        roles = [u for u in said if u.startswith("notification")]
+        if roles:
+            problems.append(f"the news came with a role word: {roles}")
+    hinted = [u for u in said[launched:] if HOW_TO_START in u]
+    if hinted:
+        problems.append(f"how to start was heard after the launch: {hinted}")
     for n, q in enumerate(questions, 1):
         times = text.count(q.text)
         if times != 1:
@@ -242,7 +309,7 @@ def play(args, transcript):
         if status != 0:
             raise Failure(f"dismissing the final message should end the program with status 0, "
                           f"not {status}")
-        check_whole_game(orca.speech, QUESTIONS)
+        check_whole_game(orca.speech, QUESTIONS, player.launched)
 
 
 def main():

@@ -13,17 +13,19 @@ Orca writes its debug output through Python's open(), which buffers a file in la
 terminal line by line. So the file it is given is the far end of a pseudo-terminal, and a thread
 here reads each line as Orca writes it. Everything started is ended by its process id.
 
-Orca runs once for a user: a second one refuses to start while the first is running, whatever
-its session. So sessions of the same user take turns, through a lock that the system releases
-when the process holding it ends.
+Orca runs once for a user: a second one refuses to start while another of the same user runs
+anywhere on the machine, found by its name in the process list. So Orca runs in a PID namespace of
+its own, with its own /proc (unshare from util-linux), where it sees its own processes only: the
+test runs beside the player's own Orca and beside other runs of the suite, and leaves them be. A
+user other than root needs a user namespace for that, which maps the user to itself, so that the
+session bus still knows the user.
 """
 
-import fcntl
 import os
 import re
 import shutil
+import signal
 import subprocess
-import tempfile
 import threading
 import time
 import tty
@@ -31,7 +33,10 @@ import tty
 from driver.proc import Failure, check, stop
 
 SCREEN_READER_ON = "Screen reader on."
-TURN_SECONDS = 200  # the longest a session waits for the sessions before it
+# Orca stops what it is saying (at a key press, at most focus moves): kept among the utterances,
+# where it comes, as this line.
+INTERRUPTED = "(speech stopped)"
+_INTERRUPTS = "DEFAULT: Interrupting presentation"
 _SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?\{.*\}\s*$")
 
 
@@ -56,8 +61,13 @@ class Speech:
                     return
                 log.write(chunk)
                 *lines, pending = (pending + chunk).split(b"\n")
-                said = [m.group(1) for m in map(_SPOKEN.search,
-                                                (l.decode(errors="replace") for l in lines)) if m]
+                said = []
+                for line in (l.decode(errors="replace") for l in lines):
+                    spoken = _SPOKEN.search(line)
+                    if spoken:
+                        said.append(spoken.group(1))
+                    elif _INTERRUPTS in line:
+                        said.append(INTERRUPTED)
                 if said:
                     with self._changed:
                         self.utterances.extend(said)
@@ -87,13 +97,14 @@ class Speech:
 
 def in_order(phrases, utterances):
     """Whether each phrase is found in the utterances after the one before it. The utterances
-    are looked at as one text, one a line, so that a phrase "\nX\n" is a whole utterance."""
-    text, at = "\n" + "\n".join(utterances) + "\n", 0
+    are looked at as one text, one a line, so that a phrase "\nX\n" is a whole utterance; where
+    Orca stopped its speech is left out."""
+    text, at = "\n" + "\n".join(u for u in utterances if u != INTERRUPTED) + "\n", 0
     for phrase in phrases:
         found = text.find(phrase, at)
         if found < 0:
             return False
-        at = found + len(phrase)
+        at = found + len(phrase.rstrip("\n"))  # a line's end may begin the next phrase
     return True
 
 
@@ -109,12 +120,11 @@ class Orca:
         self.process = None
         self.speech = None
         self._terminal = None
-        self._turn = None
 
     def __enter__(self):
         check(shutil.which("orca"), "orca is not installed (see tools/deps/a11y.txt)")
+        check(shutil.which("unshare"), "unshare is not installed (util-linux)")
         try:
-            self._wait_for_turn()
             self._start()
         except BaseException:
             self.__exit__()
@@ -122,27 +132,30 @@ class Orca:
         return self
 
     def __exit__(self, *exc):
-        stop(self.process)
+        self._stop()
         for fd in self._terminal or ():
             os.close(fd)
         self._terminal = None
-        if self._turn:
-            self._turn.close()  # the next session's turn
-            self._turn = None
 
-    def _wait_for_turn(self):
-        path = os.path.join(tempfile.gettempdir(), f"quarvel-quiz-orca-{os.getuid()}.lock")
-        self._turn = open(path, "a")
-        deadline = time.monotonic() + TURN_SECONDS
-        while True:
+    def _stop(self):
+        """Ends Orca, the first process of its namespace, by its id; unshare ends with it. Should
+        Orca not end, unshare is ended, and the namespace's end takes Orca with it."""
+        if self.process is None or self.process.poll() is not None:
+            return
+        try:
+            with open(f"/proc/{self.process.pid}/task/{self.process.pid}/children") as f:
+                orca = [int(pid) for pid in f.read().split()]
+        except OSError:
+            orca = []
+        for pid in orca:
             try:
-                fcntl.flock(self._turn, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                return
-            except BlockingIOError:
-                check(time.monotonic() < deadline,
-                      f"another session with Orca still ran after {TURN_SECONDS} s "
-                      f"(it holds {path})")
-                time.sleep(0.1)
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            stop(self.process)
 
     def _start(self):
         os.mkdir(self.home)
@@ -159,7 +172,7 @@ class Orca:
         self._terminal = (reading, writing)
         self.speech = Speech(reading, self.debug_log)
         with open(self.output_log, "wb") as output:
-            self.process = subprocess.Popen(["orca", "--debug-file", os.ttyname(writing)],
+            self.process = subprocess.Popen(isolated(["orca", "--debug-file", os.ttyname(writing)]),
                                             env=env, stdin=subprocess.DEVNULL, stdout=output,
                                             stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
@@ -172,3 +185,20 @@ class Orca:
                     + (f"but ended with status {self.process.returncode}"
                        if self.process.poll() is not None else "within 30 s")
                     + f"; its output: {said!r} (also {self.debug_log})")
+
+
+def isolated(command):
+    """The command in PID and mount namespaces of its own, with a /proc that shows the processes
+    of that PID namespace only; it is its namespace's first process, and is sent TERM should
+    unshare end before it.
+
+    A user other than root gets a user namespace that maps the user to itself, and unshare mounts
+    the new /proc. Root mounts it over a private copy of the old, so that it reaches no other
+    mount namespace, and leaves the root's propagation as it is: it cannot be changed where the
+    root is no mount point (in a chroot)."""
+    if os.getuid() != 0:
+        return ["unshare", "--user", "--map-current-user", "--pid", "--mount-proc",
+                "--kill-child=SIGTERM", *command]
+    mount_proc = 'mount --make-private /proc && mount -t proc proc /proc && exec "$@"'
+    return ["unshare", "--pid", "--mount", "--propagation", "unchanged", "--kill-child=SIGTERM",
+            "sh", "-c", mount_proc, "sh", *command]
