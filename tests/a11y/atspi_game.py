@@ -371,9 +371,13 @@ def play(game):
             "focus events seen: " + repr([e for e in events[mark:] if e[1] == "focus:"]))
     heard = events[mark:marked()]
     note("events during question 1 (key 2, Enter), in order:\n" + format_events(heard))
-    check(any(kind == "object:state-changed:showing" and source.startswith("notification")
-              and shown == 1 for _, kind, source, shown in heard),
-          "the notification is announced as shown on the bus",
+    # The toolkit tells the news as an announcement where it has one (Qt 6.8), else by showing
+    # the notification that carries it (Qt 6.4).
+    check(any(source.startswith("notification") and
+              (kind == "object:announcement" or
+               kind == "object:state-changed:showing" and shown == 1)
+              for _, kind, source, shown in heard),
+          "the notification's news is told on the bus, as an announcement or as shown",
           f"it tells {announcement!r}")
     first_option = question(2).options[0]
     check(any(kind == "focus:" and source == f"radio button {first_option!r}"
@@ -474,7 +478,8 @@ def main():
                 Atspi.set_timeout(CALL_MILLISECONDS, CALL_MILLISECONDS)
                 pyatspi.Registry.registerEventListener(
                     on_event, "focus:", "object:state-changed", "object:property-change",
-                    "object:text-changed", "object:children-changed", "window:")
+                    "object:text-changed", "object:children-changed", "object:announcement",
+                    "window:")
                 # No switch for the program: it opens up to the bus because a screen reader is
                 # said to run.
                 with XGame(sys.argv[1], server, workdir, "quarvel-quiz", bus=bus,

@@ -52,8 +52,20 @@ STEP_SECONDS = 20  # the longest Orca may take to say what one key brings, on a 
 ALARM_SECONDS = 280  # then the run is cut short, still ending what it started (CTest allows 300)
 
 HOW_TO_START = "The quiz has not started. Shift+Tab goes to the start button, Space presses it."
-START_BUTTON = "Let's Get This Show on the Road push button."
-ANSWER_BUTTON = "That's My Guess push button."
+
+
+def button_role():
+    """The role word Orca speaks after a push button's name: the accessibility library's name
+    for the role, "push button" in at-spi2-core 2.46 (Debian 12), "button" in 2.56 (Debian 13)."""
+    import gi  # pylint: disable=import-outside-toplevel
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi  # pylint: disable=import-outside-toplevel
+    return Atspi.role_get_name(Atspi.Role.PUSH_BUTTON)
+
+
+BUTTON = button_role()
+START_BUTTON = f"Let's Get This Show on the Road {BUTTON}."
+ANSWER_BUTTON = f"That's My Guess {BUTTON}."
 # What each picture shows, as a few words of its description.
 PICTURES = {3: "seven bridges", 9: "blue and violet spirals", 10: "bands of yellow, red"}
 
@@ -208,7 +220,7 @@ class Player:
         if n == 10:
             # Orca 48 may echo the key between the message and its button.
             self.press(key, [utterances(f"alert {BOX_CAPTION}.", final_message(self.right)),
-                             "\nOK push button.\n"],
+                             f"\nOK {BUTTON}.\n"],
                        "the tenth answer")
             return
         self.question = n + 1
