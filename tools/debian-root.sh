@@ -11,7 +11,8 @@
 #   tools/debian-root.sh trixie make run        any other command
 #   QUIZ_ROOT=/var/tmp/d13 tools/debian-root.sh trixie bash
 #                                               keep the root in that folder between runs (made
-#                                               when absent), with its packages and build folders
+#                                               when absent), with its packages and build folders;
+#                                               one command at a time, as each lays /src anew
 # The root runs in mount and PID namespaces of its own: what it mounts is gone when the command
 # ends, and so is every process it started; its process list holds its own processes only, so
 # nothing in it meets a copy of itself running outside. A temporary root is then removed.
