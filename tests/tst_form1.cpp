@@ -353,10 +353,15 @@ private slots:
         auto colour = [&](const char* name) {
             return child(form, name)->palette().color(QPalette::WindowText);
         };
-        // How many pixels of the control, as it draws itself, are of exactly this colour.
+        // How many pixels of the control, as it draws itself, are of exactly this colour. It is
+        // drawn at four times the size, where even the thin strokes of the small serif texts are
+        // wider than a pixel and show their full colour.
         auto drawnIn = [&](const char* name, QColor ink) {
-            const QImage image = child(form, name)->grab().toImage().convertToFormat(
-                QImage::Format_RGB32);
+            QWidget* control = child(form, name);
+            QImage image(control->size() * 4, QImage::Format_RGB32);
+            image.setDevicePixelRatio(4);
+            image.fill(form.palette().color(QPalette::Window));
+            control->render(&image);
             int pixels = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
@@ -369,7 +374,7 @@ private slots:
                 const QByteArray what = QByteArray(name) + " in " + colour(name).name().toLatin1() +
                                         ", wanted " + wanted.name().toLatin1();
                 QVERIFY2(colour(name) == wanted, what);
-                QVERIFY2(drawnIn(name, wanted) >= 3, what + " as drawn");
+                QVERIFY2(drawnIn(name, wanted) >= 20, what + " as drawn");
             }
         };
 
@@ -426,7 +431,7 @@ private slots:
         for (int n = 1; n < quiz::kQuestionCount; ++n)
             QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
 
-        whenBoxShows([&](QMessageBox& box) {
+        const auto stuck = whenBoxShows([&](QMessageBox& box) {
             caption = box.windowTitle();
             text = box.text();
             plainNoIconOk = box.textFormat() == Qt::PlainText &&
@@ -440,6 +445,7 @@ private slots:
         });
         QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
 
+        QVERIFY2(stuck->isEmpty(), qPrintable(*stuck));
         QCOMPARE(caption, QStringLiteral("rorezeviredavir"));
         QCOMPARE(text,
                  QStringLiteral("You got 0 questions correct out of 10.   Thanks for playing."));
