@@ -285,9 +285,10 @@ def focus_game(session, server, screen, tally, seconds):
             if shown != number:
                 return
             game.tap("Return")
-            image = wait_mark(game, f"q{number + 1:02}",
-                              lambda im: screen.question(im) not in (None, number),
-                              f"Enter tapped after {how} should answer it")
+            image = game.wait_shot(f"q{number + 1:02}",
+                                   lambda im: screen.question(im) not in (None, number),
+                                   f"Enter tapped after {how} should answer it",
+                                   timeout=MARK_SECONDS)
             if screen.question(image) != number + 1:
                 tally.add(key, f"Enter tapped after {how} went to question "
                                f"{screen.question(image)} ({image.path})")

@@ -684,6 +684,18 @@ def case_wayland_close(session):
         check_ends(game, "closing the game window on Wayland")
 
 
+def case_wayland_close_behind_final_message(session):
+    """Closing the game window on Wayland while the final message is up ends the program, the
+    message with it, with status 0."""
+    with session.compositor() as compositor, session.wayland_game(compositor) as game:
+        image = started(game)
+        for number in range(1, 11):
+            image = answer(game, number, None, "keys", image)
+        wait_final_message(game)
+        game.request_close()
+        check_ends(game, "closing the game window on Wayland behind the final message")
+
+
 # --- Dark desktop themes --------------------------------------------------------------------------
 #
 # The face of the window is the theme's; every text must stand out from what is behind it by at
@@ -747,6 +759,7 @@ CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
          "no_display": case_no_display, "scale_2x": case_scale_2x,
          "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game,
          "wayland_close": case_wayland_close,
+         "wayland_close_behind_final_message": case_wayland_close_behind_final_message,
          **{theme: case_dark_theme for theme in DARK_THEMES}}
 
 
