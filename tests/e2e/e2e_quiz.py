@@ -338,8 +338,11 @@ def play(session, game, choices, ways, start="mouse", look=None):
 
 
 def check_ends(game, how):
-    """The program ends with status 0 after `how`."""
-    status = game.wait_exit()
+    """The program ends with status 0 after `how`, within the driver's bound."""
+    try:
+        status = game.wait_exit()
+    except Failure as failure:
+        raise Failure(f"{how} should end the program, but {failure}") from None
     check(status == 0, f"{how} should end the program with status 0, not {status}")
 
 
@@ -462,6 +465,8 @@ def close_without_window(game, when):
     game.request_close()
     try:
         status = game.wait_exit()
+    except Failure as failure:
+        raise Failure(f"closing the window {when} should end the program, but {failure}") from None
     finally:
         mapped = game.x.mapped_windows()
         check(not mapped, f"no window should appear when the game window is closed {when}, "
