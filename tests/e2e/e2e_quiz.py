@@ -497,14 +497,18 @@ def case_close_mid_game(session):
 
 def case_close_behind_final_message(session):
     """Closing the game window while the final message is up ends the program, the message
-    with it, with status 0."""
-    with session.server() as server, session.game(server) as game:
+    with it, with status 0: on X, and natively on Wayland (the wayland_ case), where no mend of
+    the program's own stands between the compositor's request and the window."""
+    wayland = session.case.startswith("wayland_")
+    with (session.compositor() if wayland else session.server()) as display, \
+            (session.wayland_game(display) if wayland else session.game(display)) as game:
         image = started(game)
         for number in range(1, 11):
             image = answer(game, number, None, "keys", image)
         wait_final_message(game)
         game.request_close()
-        check_ends(game, "closing the game window behind the final message")
+        check_ends(game, "closing the game window behind the final message"
+                   + (" on Wayland" if wayland else ""))
 
 
 def case_no_display(session):
@@ -695,18 +699,6 @@ def case_wayland_close(session):
         check_ends(game, "closing the game window on Wayland")
 
 
-def case_wayland_close_behind_final_message(session):
-    """Closing the game window on Wayland while the final message is up ends the program, the
-    message with it, with status 0."""
-    with session.compositor() as compositor, session.wayland_game(compositor) as game:
-        image = started(game)
-        for number in range(1, 11):
-            image = answer(game, number, None, "keys", image)
-        wait_final_message(game)
-        game.request_close()
-        check_ends(game, "closing the game window on Wayland behind the final message")
-
-
 # --- Dark desktop themes --------------------------------------------------------------------------
 #
 # The face of the window is the theme's; every text must stand out from what is behind it by at
@@ -815,7 +807,7 @@ CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
          "no_display": case_no_display, "scale_2x": case_scale_2x,
          "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game,
          "wayland_close": case_wayland_close,
-         "wayland_close_behind_final_message": case_wayland_close_behind_final_message,
+         "wayland_close_behind_final_message": case_close_behind_final_message,
          **{theme: case_dark_theme for theme in DARK_THEMES}}
 
 
