@@ -736,6 +736,7 @@ def check_drawn_colours(session, image, factor, captions_coloured, when):
     """Every text is drawn in exactly the colour the game gives its design colour on the window's
     face (on a light face the design colour itself). At twice the size or more even the thin
     strokes of the small serif texts cover whole pixels, so the ink is the text's full colour."""
+    check(session.text_colour_tool, "this case needs --text-colour-tool")
     face = background(image)
     wanted = text_colours(session.text_colour_tool, face, sorted({c for _, _, c in TEXTS}))
     faults = []
@@ -817,8 +818,9 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--assets", required=True)
     parser.add_argument("--shots", required=True)
-    parser.add_argument("--text-colour-tool", required=True,
-                        help="the tests' textcolourtool: which colour the game gives a text")
+    parser.add_argument("--text-colour-tool",
+                        help="the tests' textcolourtool: which colour the game gives a text (the "
+                             "dark_ cases and scale_2x need it)")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     session = Session(args, args.case)
