@@ -9,11 +9,13 @@
 #include "ui/form1.h"
 
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -88,22 +90,47 @@ inline QMessageBox* shownMessageBox() {
     return nullptr;
 }
 
+// Bounds the wait for a box that must go now. If it is still up a few seconds later, `report` is
+// told so and the box is made to go, so that whatever waits for it returns and the test ends
+// with that verdict instead of hanging until the test runner kills it.
+inline void mustGoSoon(QMessageBox& box, const QString& after,
+                       std::function<void(const QString&)> report) {
+    constexpr int kSeconds = 5;
+    // The box as the timer's context: once the box is gone, the timer is too.
+    QTimer::singleShot(kSeconds * 1000, &box, [&box, after, report = std::move(report)] {
+        if (!box.isVisible())
+            return;
+        report(QStringLiteral("the final message was still up %1 s after %2")
+                   .arg(kSeconds)
+                   .arg(after));
+        box.done(QMessageBox::Ok);
+    });
+}
+
 // Runs `act` on the message box as soon as one is up. Call it before the event that brings the
 // box: the box runs its own event loop, which then delivers the check. After five seconds without
-// a box it gives up and `act` never runs, so the caller's own checks fail.
-inline void whenBoxShows(std::function<void(QMessageBox&)> act) {
+// a box it gives up and `act` never runs, so the caller's own checks fail. `act` leaves the box
+// dismissed; the returned text is empty unless the box stayed up all the same (mustGoSoon).
+inline std::shared_ptr<QString> whenBoxShows(std::function<void(QMessageBox&)> act) {
+    auto stuck = std::make_shared<QString>();
     auto* poll = new QTimer;
     const QDeadlineTimer deadline(5000);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act = std::move(act)] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, stuck, act = std::move(act)] {
         QMessageBox* box = shownMessageBox();
         if (!box && !deadline.hasExpired())
             return;
         poll->stop();
         poll->deleteLater();
-        if (box)
-            act(*box);
+        if (!box)
+            return;
+        QPointer<QMessageBox> watched = box;
+        act(*box);
+        if (watched)
+            mustGoSoon(*watched, QStringLiteral("it was dismissed"),
+                       [stuck](const QString& verdict) { *stuck = verdict; });
     });
     poll->start(5);
+    return stuck;
 }
 
 } // namespace formtesting

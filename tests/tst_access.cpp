@@ -161,7 +161,7 @@ private slots:
         bool stayedUp = false;
         int firedBehind = -1;
         QString scoreBehind;
-        whenBoxShows([&](QMessageBox& shown) {
+        const auto stuck = whenBoxShows([&](QMessageBox& shown) {
             QPointer<QWidget> box = &shown;
             if (!activate(box))
                 return;
@@ -180,6 +180,7 @@ private slots:
                 key(Qt::Key_Escape);
         });
         key(Qt::Key_Return);
+        QVERIFY2(stuck->isEmpty(), qPrintable(*stuck));
         QVERIFY(stayedUp);
         QCOMPARE(firedBehind, 0);
         QCOMPARE(scoreBehind, QStringLiteral("0 / 10"));

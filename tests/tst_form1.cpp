@@ -332,6 +332,9 @@ private slots:
     }
 
     // The desktop turns dark in the middle of a game and light again: every text follows the face.
+    // Each is drawn in its design colour made to read on the window's face, which the labels and
+    // the options' captions show behind them; the dark palette's button face is much lighter than
+    // its window face, so a colour worked out for the wrong face shows.
     void textsFollowTheWindowFace() {
         Ending ending;
         Form1 form(ending.hooks());
@@ -350,6 +353,30 @@ private slots:
         auto colour = [&](const char* name) {
             return child(form, name)->palette().color(QPalette::WindowText);
         };
+        // How many pixels of the control, as it draws itself, are of exactly this colour. It is
+        // drawn at four times the size, where even the thin strokes of the small serif texts are
+        // wider than a pixel and show their full colour.
+        auto drawnIn = [&](const char* name, QColor ink) {
+            QWidget* control = child(form, name);
+            QImage image(control->size() * 4, QImage::Format_RGB32);
+            image.setDevicePixelRatio(4);
+            image.fill(form.palette().color(QPalette::Window));
+            control->render(&image);
+            int pixels = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    pixels += image.pixel(x, y) == ink.rgb() ? 1 : 0;
+            return pixels;
+        };
+        auto checkTexts = [&](QColor face) {
+            for (const auto& [name, design] : texts) {
+                const QColor wanted = ui::textColourOn(design, face);
+                const QByteArray what = QByteArray(name) + " in " + colour(name).name().toLatin1() +
+                                        ", wanted " + wanted.name().toLatin1();
+                QVERIFY2(colour(name) == wanted, what);
+                QVERIFY2(drawnIn(name, wanted) >= 20, what + " as drawn");
+            }
+        };
 
         const QPalette light = QApplication::palette();
         const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
@@ -357,10 +384,11 @@ private slots:
         const QColor face(50, 50, 50);
         dark.setColor(QPalette::Window, face);
         dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
-        dark.setColor(QPalette::Button, QColor(60, 60, 60));
+        dark.setColor(QPalette::Button, QColor(100, 100, 100));
         dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
         QApplication::setPalette(dark);
         QTRY_COMPARE(form.palette().color(QPalette::Window), face);
+        checkTexts(face);
         for (const auto& [name, design] : texts) {
             const QColor shown = colour(name);
             const QByteArray what = QByteArray(name) + " in " + shown.name().toLatin1();
@@ -377,7 +405,8 @@ private slots:
         QApplication::setPalette(light);
         QTRY_COMPARE(form.palette().color(QPalette::Window), light.color(QPalette::Window));
         for (const auto& [name, design] : texts)
-            QCOMPARE(colour(name), design);
+            QCOMPARE(ui::textColourOn(design, light.color(QPalette::Window)), design);
+        checkTexts(light.color(QPalette::Window));
     }
 
     // The real message box, dismissed in each of the ways a player can.
@@ -402,7 +431,7 @@ private slots:
         for (int n = 1; n < quiz::kQuestionCount; ++n)
             QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
 
-        whenBoxShows([&](QMessageBox& box) {
+        const auto stuck = whenBoxShows([&](QMessageBox& box) {
             caption = box.windowTitle();
             text = box.text();
             plainNoIconOk = box.textFormat() == Qt::PlainText &&
@@ -416,6 +445,7 @@ private slots:
         });
         QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
 
+        QVERIFY2(stuck->isEmpty(), qPrintable(*stuck));
         QCOMPARE(caption, QStringLiteral("rorezeviredavir"));
         QCOMPARE(text,
                  QStringLiteral("You got 0 questions correct out of 10.   Thanks for playing."));

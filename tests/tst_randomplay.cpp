@@ -565,6 +565,9 @@ private:
                 return;
             }
             formtesting::dismiss(box, formtesting::Dismissal(way));
+            if (box)
+                formtesting::mustGoSoon(*box, QLatin1String(ways[way]),
+                                        [this](const QString& verdict) { problem_ = verdict; });
         });
         poll->start(5);
         ui::showFinalMessageBox(parent, text);

@@ -25,11 +25,11 @@ import traceback
 
 from driver.desktopbus import SessionBus
 from driver.proc import Failure
-from driver.questions import (BOX_CAPTION, GUESS_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS,
-                              START_CAPTION, final_message, question)
+from driver.questions import (BOX_BUTTONS, BOX_CAPTION, GUESS_CAPTION, MAIN_CAPTION,
+                              RESULT_HEADING, RIGHT, RIGHT_ANSWERS, SCORE_HEADING, START_CAPTION,
+                              WRONG, final_message, question, score_line)
 from driver.xdisplay import XGame, XServer
 
-QUESTION_1 = question(1).text
 # The game played: question 2 is answered with no option selected, every other one rightly.
 PLAYED = [RIGHT_ANSWERS[0], None] + list(RIGHT_ANSWERS[2:])
 FINAL_TEXT = final_message(9)
@@ -216,7 +216,7 @@ class Window:
 
     def question(self):
         # The question's label is the one that is neither a caption, a value nor the picture.
-        fixed = {"Score", "Last question", "Picture"}
+        fixed = {SCORE_HEADING, RESULT_HEADING, "Picture"}
         found = [l for l in self.labels()
                  if l.name not in fixed and l.description not in fixed]
         return found[0] if found else None
@@ -241,31 +241,39 @@ def check_before_start(win):
     for name in (START_CAPTION, GUESS_CAPTION):
         check(win.button(name) is not None, f"a push button named {name!r}", tree)
     label_names = [l.name for l in win.labels()]
-    for name in ("Score", "Last question"):
+    for name in (SCORE_HEADING, RESULT_HEADING):
         check(name in label_names, f"a label named {name!r}", f"labels: {label_names}\n{tree}")
-    for description in ("Score", "Last question"):
+    for description in (SCORE_HEADING, RESULT_HEADING):
         check(win.label_described(description) is not None,
               f"a label described as {description!r} (the value under that caption)", tree)
 
 
+def check_texts(win, number):
+    """Question `number` and its four options read exactly as the tests' own copy has them:
+    every character, spaces too."""
+    want = question(number)
+    label = win.question()
+    names = [o.name for o in win.options()]
+    check(names == list(want.options), f"question {number}: each option is named by its caption",
+          f"expected {list(want.options)}\nfound    {names}")
+    check(label is not None and label.name == want.text,
+          f"question {number}: the question label's name is the question text exactly",
+          f"expected {want.text!r}\nfound    {label.name if label else None!r}")
+    text = text_of(label) if label else None
+    if number == 1:
+        note(f"question label: role {role(label)!r}, interfaces "
+             f"{sorted(interfaces(label))}, Text interface "
+             + ("absent: a screen reader reads the label by its name" if text is None
+                else f"gives {text!r}"))
+    if text is not None:
+        check(text == want.text,
+              f"question {number}: the question label's Text interface gives the text exactly",
+              f"expected {want.text!r}\nfound    {text!r}")
+
+
 def check_question_1(win):
     tree = dump(win.node)
-    names = [o.name for o in win.options()]
-    options = list(question(1).options)
-    check(names == options, "after the start each option is named by its caption",
-          f"expected {options}, found {names}\n{tree}")
-    label = win.question()
-    check(label.name == QUESTION_1,
-          "the question label's name is the question text exactly (double spaces kept)",
-          f"expected {QUESTION_1!r}\nfound    {label.name!r}")
-    text = text_of(label)
-    note(f"question label: role {role(label)!r}, interfaces "
-         f"{sorted(interfaces(label))}, Text interface "
-         + ("absent: a screen reader reads the label by its name" if text is None
-            else f"gives {text!r}"))
-    if text is not None:
-        check(text == QUESTION_1, "the question label's Text interface gives the text exactly",
-              f"expected {QUESTION_1!r}\nfound    {text!r}")
+    check_texts(win, 1)
     start = [b for b in win.nodes("push button") if b.name == START_CAPTION]
     check(all("showing" not in states(b) for b in start),
           "the start button is no longer showing", tree)
@@ -278,8 +286,8 @@ def checked_options(win):
 
 def answer(game, win, number, choice):
     """Answers question `number` (1-10) with option `choice` (0-3, None: no selection)."""
-    score_label = win.label_described("Score")
-    result_label = win.label_described("Last question")
+    score_label = win.label_described(SCORE_HEADING)
+    result_label = win.label_described(RESULT_HEADING)
     if choice is not None:
         game.key(str(choice + 1))
         wanted = [win.options()[choice].name]
@@ -287,8 +295,8 @@ def answer(game, win, number, choice):
         check(got == wanted, f"question {number}: key {choice + 1} checks that option only",
               f"expected checked {wanted}, checked {checked_options(win)}\n{dump(win.node)}")
     right = sum(1 for q, c in enumerate(PLAYED[:number]) if c == RIGHT_ANSWERS[q])
-    score = f"{right} / {number}"
-    result = "correct" if choice == RIGHT_ANSWERS[number - 1] else "incorrect"
+    score = score_line(right, number)
+    result = RIGHT if choice == RIGHT_ANSWERS[number - 1] else WRONG
     game.key("Return")
     done = wait_for(lambda: score_label.name == score)
     require(done, f"question {number}: the score label reads {score!r} after Enter",
@@ -297,6 +305,7 @@ def answer(game, win, number, choice):
           describe(result_label))
     if number == 10:
         return None
+    check_texts(win, number + 1)
     notification = win.notification()
     announcement = f"{result}. Score {score}. Question {number + 1} of 10. "
     check(notification is not None and (notification.name or "").startswith(announcement),
@@ -344,9 +353,9 @@ def play(game):
     action.doAction(actions.index("Press"))
     question_label = win.question()
     require(question_label is not None, "the question's label is in the tree", dump(node))
-    require(wait_for(lambda: question_label.name == QUESTION_1),
+    require(wait_for(lambda: question_label.name == question(1).text),
             "question 1 is on display after 'Press' on the start button",
-            f"expected the question label to read {QUESTION_1!r}\n{dump(node)}")
+            f"expected the question label to read {question(1).text!r}\n{dump(node)}")
     wait_for(lambda: "focused" in states(win.options()[0]), 2)
     note(f"tree at question 1:\n{dump(node)}")
     check_question_1(win)
@@ -413,20 +422,20 @@ def play(game):
     box = wait_for(final_box)
     require(box is not None, f"a window named {BOX_CAPTION!r} after the 10th answer",
             dump(app, limit=2))
-    wait_for(lambda: any(FINAL_TEXT in (n.name or "") for n in walk(box)), 2)
+    wait_for(lambda: any(n.name == FINAL_TEXT for n in walk(box)), 2)
     box_tree = dump(box)
     note(f"final message box:\n{box_tree}")
     check(role(box) in ("dialog", "alert"), "the final message is a dialog or an alert",
           f"role {role(box)!r}")
-    check(any(FINAL_TEXT in (n.name or "") for n in walk(box)),
-          "a node in the box is named with the whole message, three spaces kept",
-          f"expected a name containing {FINAL_TEXT!r}\n{box_tree}")
+    check(any(n.name == FINAL_TEXT for n in walk(box)),
+          "a node in the box is named with the whole message exactly, three spaces kept",
+          f"expected a name {FINAL_TEXT!r}\n{box_tree}")
     for text in filter(None, (text_of(n) for n in walk(box))):
         note(f"text in the box over the Text interface: {text!r}")
     buttons = [n.name for n in walk(box) if role(n) == "push button"]
-    check(buttons == ["OK"], "the box has one button, 'OK'", box_tree)
-    check(win.label_described("Score").name == "9 / 10" and
-          win.label_described("Last question").name == "correct",
+    check(buttons == list(BOX_BUTTONS), f"the box's buttons are {list(BOX_BUTTONS)}", box_tree)
+    check(win.label_described(SCORE_HEADING).name == score_line(9, 10) and
+          win.label_described(RESULT_HEADING).name == RIGHT,
           "the score and result labels are set before the box is up",
           dump(node))
     note("events from the 10th answer to the box, in order:\n" + format_events(events[mark:]))

@@ -182,6 +182,18 @@ def hue(rgb):
     return round(colorsys.rgb_to_hls(*(c / 255 for c in rgb))[0] * 360) % 360
 
 
+def text_colours(tool, face, designs):
+    """The colours in which the game draws texts of these design colours on this window face, as
+    the program works them out; tool is the tests' textcolourtool."""
+    hexes = [f"#{r:02x}{g:02x}{b:02x}" for r, g, b in (face, *designs)]
+    done = subprocess.run([tool, *hexes], capture_output=True, text=True, timeout=20)
+    check(done.returncode == 0, f"{tool} {' '.join(hexes)} failed: {done.stderr.strip()}")
+    lines = done.stdout.split()
+    check(len(lines) == len(designs), f"{tool} gave {lines} for {len(designs)} colours")
+    return {design: tuple(int(line[i:i + 2], 16) for i in (1, 3, 5))
+            for design, line in zip(designs, lines)}
+
+
 def ink_and_ground(image, rect):
     """(ink, ground, pixels) of the text in rect: the ground is its commonest colour, the ink the
     colour that stands out from it most among those of 3 pixels or more (anti-aliased edges are

@@ -2,8 +2,11 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""What the tests expect the game to ask and show: the ten questions with their options, right
-answers and pictures, the captions of the windows and buttons, and the final message."""
+"""What the tests expect the game to ask and show, written from the game's design texts and not
+from the program's own table: the ten questions with their options, right answers and pictures,
+the captions of the windows and buttons, the headings, the result words, the score line and the
+final message. Every text here is exact, character for character: the tests compare what the
+running program shows with it."""
 
 from typing import NamedTuple, Optional
 
@@ -11,6 +14,10 @@ MAIN_CAPTION = "The Quarvel Math Quiz"
 BOX_CAPTION = "rorezeviredavir"
 START_CAPTION = "Let's Get This Show on the Road"
 GUESS_CAPTION = "That's My Guess"
+BOX_BUTTONS = ("OK",)  # the final message's only button
+SCORE_HEADING = "Score"  # Label1, above the score line
+RESULT_HEADING = "Last question"  # Label2, above the result of the last answer
+RIGHT, WRONG = "correct", "incorrect"  # the result of an answer
 
 
 class Picture(NamedTuple):
@@ -32,7 +39,8 @@ PIC2 = Picture("pic2.bmp", 302, 238)
 PIC3 = Picture("pic3.bmp", 256, 192)
 
 # Every text exactly as the window shows it: some full stops are followed by two spaces, and
-# question 10 ends with a space.
+# question 10 ends with a space; question 1 has one space after "together.", question 6 one after
+# "sin t." and question 7 one after the closing quotation mark.
 QUESTIONS = (
     Question(1, "A group of six people is saying goodbye after having dinner together. Everyone in "
                 "the group shakes hands with everyone else.  How many handshakes take place?",
@@ -84,5 +92,12 @@ def question(number):
     return QUESTIONS[number - 1]
 
 
+def score_line(right, answered):
+    """The score after `answered` questions, `right` of them right: "3 / 4"."""
+    return f"{right} / {answered}"
+
+
 def final_message(score):
+    """The final message for `score` right answers: "questions" also for one, three spaces before
+    "Thanks"."""
     return f"You got {score} questions correct out of 10.   Thanks for playing."

@@ -10,7 +10,7 @@ server's XTEST extension (xdotool for pointer moves, clicks and key taps; our ow
 keys held down) as a mouse and a keyboard would. XConnection is that connection: libX11 and
 libXtst through ctypes, for photographs, the WM_DELETE_WINDOW message a window manager sends when
 the player presses a window's close button, keys held down, Num Lock, the server's auto-repeat
-rate and the windows it maps.
+rate, the windows it maps, and a plain window of another program to take the focus.
 """
 
 import ctypes
@@ -103,6 +103,10 @@ class XConnection:
             ctypes.POINTER(ctypes.c_uint)]
         self.lib.XkbKeysymToModifiers.restype = ctypes.c_uint
         self.lib.XkbKeysymToModifiers.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.lib.XCreateSimpleWindow.restype = ctypes.c_ulong
+        self.lib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [
+            ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        self.lib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.lib.XGetImage.restype = ctypes.POINTER(_XImage)
         self.lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
@@ -161,6 +165,16 @@ class XConnection:
         rgb = bytearray(width * height * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = rows[2::4], rows[1::4], rows[0::4]
         return Image(width, height, bytes(rgb))
+
+    def other_window(self):
+        """Maps a plain window of this connection beside the game's, as another program's window
+        on the same desktop; its id. It takes the focus when given it and lives as long as the
+        connection."""
+        window = self.lib.XCreateSimpleWindow(self.dpy, self.root, 900, 600, 200, 150, 0, 0, 0)
+        check(window, "could not make a window of our own")
+        self.lib.XMapWindow(self.dpy, window)
+        self.lib.XSync(self.dpy, 0)
+        return window
 
     def keycode(self, name):
         """The keycode of a key named as X names its keysym ("Return", "space", "1", "Down")."""

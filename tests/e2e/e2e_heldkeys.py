@@ -20,7 +20,9 @@ the mark, the hold is judged:
   up until the key is pressed again;
 - Space on the focused answer button answers once and selects nothing of the next question;
 - a digit selects its option and changes nothing else;
-- Down on the selected first option moves the selection one place.
+- Down on the selected first option moves the selection one place;
+- Enter held down while another window has the focus, and still down after the game's window
+  has taken it, does nothing in the game (a digit is the mark there); tapped again, it answers.
 Every hold is counted and a wrong one does not stop the run: the game is followed from what the
 screen shows. The counts are printed per key; the test fails if any hold went wrong.
 """
@@ -248,6 +250,51 @@ def choice_game(session, server, screen, tally, seconds):
                                            seconds)
 
 
+def focus_game(session, server, screen, tally, seconds):
+    """At questions 1 to 9: Enter goes down while another window has the focus, the game's
+    window then gets the focus and the key stays down there, repeating. That hold began before
+    the game saw the key and must not act: once a digit has marked the moment (it selects its
+    option), the same question is still on display. Released and tapped again, Enter answers
+    once."""
+    with session.game(server, name=f"{session.case}-focus") as game:
+        other = game.x.other_window()
+        image = start_game(game)
+        for number in range(1, 10):
+            key = "Return across a focus change"
+            how = f"Enter held into the window at question {number}"
+            game.focus(other)
+            game.key_down("Return")
+            try:
+                time.sleep(seconds)
+                game.focus()
+                time.sleep(seconds)
+            finally:
+                game.key_up("Return")
+            digit = (number - 1) % 4 + 1
+            game.tap(str(digit))
+            try:
+                image = wait_mark(game, f"q{number:02}-marked",
+                                  lambda im: selected(im) == [digit - 1],
+                                  f"after {how}, {digit} should select opt({digit - 1})")
+            except GameOver:
+                tally.add(key, f"{how} ended the game")
+                return
+            shown = screen.question(image)
+            tally.add(key, None if shown == number else
+                      f"{how} went on to question {shown} ({image.path})")
+            if shown != number:
+                return
+            game.tap("Return")
+            image = game.wait_shot(f"q{number + 1:02}",
+                                   lambda im: screen.question(im) not in (None, number),
+                                   f"Enter tapped after {how} should answer it",
+                                   timeout=MARK_SECONDS)
+            if screen.question(image) != number + 1:
+                tally.add(key, f"Enter tapped after {how} went to question "
+                               f"{screen.question(image)} ({image.path})")
+                return
+
+
 def box_game(session, server, tally, index, seconds):
     """Taps Enter through questions 1 to 9, then holds it at question 10."""
     with session.game(server, name=f"{session.case}-box{index}") as game:
@@ -297,6 +344,7 @@ def run(args):
                 if tally.holds("space") >= args.holds:
                     break
                 space_game(session, server, screen, tally, seconds)
+            focus_game(session, server, screen, tally, seconds)
             for index in range(args.box_games):
                 box_game(session, server, tally, index + 1, seconds)
     finally:
@@ -321,7 +369,7 @@ def main():
                         help="extra games that hold Enter at question 10")
     parser.add_argument("rate", choices=sorted(RATES))
     args = parser.parse_args()
-    args.assets = None
+    args.assets = args.text_colour_tool = None
     started = time.monotonic()
 
     def terminated(signum, frame):

@@ -23,10 +23,11 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from driver.image import (contrast, decode_file, differs_from, hue, ink_and_ground, neutral_grey,
-                          relative_luminance, text_of)
+                          relative_luminance, text_colours, text_of)
 from driver.layout import (BLUE, CLIENT_SIZE, CMD_GUESS, CMD_START, GREEN, LABEL1, LABEL2,
                            LBL_ANSWER, LBL_CORRECT, LBL_TOP, NAVY, OPTION_COLOURS, OPTIONS,
                            PICTURE_AREA, PICTURE_ORIGIN, PURPLE, scaled)
@@ -47,6 +48,7 @@ class Session:
 
     def __init__(self, args, case):
         self.program, self.assets, self.shots, self.case = args.program, args.assets, args.shots, case
+        self.text_colour_tool = args.text_colour_tool
         clear_shots(self.shots, case)
         self._assets = {}
 
@@ -336,8 +338,11 @@ def play(session, game, choices, ways, start="mouse", look=None):
 
 
 def check_ends(game, how):
-    """The program ends with status 0 after `how`."""
-    status = game.wait_exit()
+    """The program ends with status 0 after `how`, within the driver's bound."""
+    try:
+        status = game.wait_exit()
+    except Failure as failure:
+        raise Failure(f"{how} should end the program, but {failure}") from None
     check(status == 0, f"{how} should end the program with status 0, not {status}")
 
 
@@ -460,6 +465,8 @@ def close_without_window(game, when):
     game.request_close()
     try:
         status = game.wait_exit()
+    except Failure as failure:
+        raise Failure(f"closing the window {when} should end the program, but {failure}") from None
     finally:
         mapped = game.x.mapped_windows()
         check(not mapped, f"no window should appear when the game window is closed {when}, "
@@ -490,14 +497,18 @@ def case_close_mid_game(session):
 
 def case_close_behind_final_message(session):
     """Closing the game window while the final message is up ends the program, the message
-    with it, with status 0."""
-    with session.server() as server, session.game(server) as game:
+    with it, with status 0: on X, and natively on Wayland (the wayland_ case), where no mend of
+    the program's own stands between the compositor's request and the window."""
+    wayland = session.case.startswith("wayland_")
+    with (session.compositor() if wayland else session.server()) as display, \
+            (session.wayland_game(display) if wayland else session.game(display)) as game:
         image = started(game)
         for number in range(1, 11):
             image = answer(game, number, None, "keys", image)
         wait_final_message(game)
         game.request_close()
-        check_ends(game, "closing the game window behind the final message")
+        check_ends(game, "closing the game window behind the final message"
+                   + (" on Wayland" if wayland else ""))
 
 
 def case_no_display(session):
@@ -554,8 +565,8 @@ def play_to_question_3(game, factor):
                    "the start button")
     start = game.screenshot("start")
     game.click(CMD_START)
-    q1 = game.wait_shot("q01", lambda im: text_pixels(im, scaled(LBL_TOP, factor), GREEN) > 200,
-                        f"the first question in green inside {scaled(LBL_TOP, factor)}")
+    q1 = game.wait_shot("q01", changed(start, scaled(LBL_TOP, factor)),
+                        f"the first question inside {scaled(LBL_TOP, factor)}")
     image = q1
     for number in (1, 2):
         game.click(OPTIONS[RIGHT_ANSWERS[number - 1]])
@@ -587,6 +598,10 @@ def check_scaled_window(session, factor, expected_size, server):
         got = picture_box_at(q3, factor)
         check(got == want, f"at scale {factor} the picture of question 3 should cover {want}, "
                            f"found {got} (screenshot {q3.path})")
+        if factor == 2:
+            game.park()
+            check_drawn_colours(session, game.settled_shot("q03-rested"), factor, True,
+                                "on the light face")
 
 
 # A window 2x as large as the design is wider than 1280 px: these servers have a larger screen.
@@ -691,12 +706,20 @@ def case_wayland_close(session):
 
 
 # What the window shows after one answer, each text's rectangle (an option's without its round
-# indicator) and the hue it is designed in.
+# indicator) and the colour it is designed in.
 OPTION_CAPTIONS = [(x + 22, y, w - 22, h) for x, y, w, h in OPTIONS]
-DARK_TEXTS = [("lblTop", LBL_TOP, hue(GREEN)),
-              *((f"opt({i})", rect, hue(BLUE)) for i, rect in enumerate(OPTION_CAPTIONS)),
-              ("Label1", LABEL1, hue(PURPLE)), ("Label2", LABEL2, hue(PURPLE)),
-              ("lblCorrect", LBL_CORRECT, hue(PURPLE)), ("lblanswer", LBL_ANSWER, hue(PURPLE))]
+TEXTS = [("lblTop", LBL_TOP, GREEN),
+         *((f"opt({i})", rect, colour)
+           for i, (rect, colour) in enumerate(zip(OPTION_CAPTIONS, OPTION_COLOURS))),
+         ("Label1", LABEL1, PURPLE), ("Label2", LABEL2, PURPLE),
+         ("lblCorrect", LBL_CORRECT, PURPLE), ("lblanswer", LBL_ANSWER, PURPLE)]
+# A desktop's own colour scheme for Qt programs in qt6ct, the Qt configuration tool that desktops
+# without a Qt theme of their own use: dark, and its buttons' face much lighter than its windows'.
+QT6CT_CONFIG = """[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+"""
 # Variables of a dark desktop, and whether the style draws the options' captions in the colours
 # the program gives them. Adwaita draws them in its own text colour, on light faces as on dark.
 DARK_THEMES = {
@@ -704,40 +727,78 @@ DARK_THEMES = {
     "dark_gtk": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}, True),
     # The Adwaita-Dark Qt style, whose palette is dark.
     "dark_adwaita_style": ({"QT_STYLE_OVERRIDE": "Adwaita-Dark"}, False),
+    # qt6ct's "darker" colour scheme (its settings are written below XDG_CONFIG_HOME).
+    "dark_qt6ct": ({"QT_QPA_PLATFORMTHEME": "qt6ct"}, True),
 }
+
+
+def check_drawn_colours(session, image, factor, captions_coloured, when):
+    """Every text is drawn in exactly the colour the game gives its design colour on the window's
+    face (on a light face the design colour itself). At twice the size or more even the thin
+    strokes of the small serif texts cover whole pixels, so the ink is the text's full colour."""
+    check(session.text_colour_tool, "this case needs --text-colour-tool")
+    face = background(image)
+    wanted = text_colours(session.text_colour_tool, face, sorted({c for _, _, c in TEXTS}))
+    faults = []
+    for name, rect, design in TEXTS:
+        if name.startswith("opt") and not captions_coloured:
+            continue
+        ink, ground, pixels = ink_and_ground(image, scaled(rect, factor))
+        if ink != wanted[design] or ground != face:
+            faults.append(f"{name}: ink {ink} on {ground} ({pixels} pixels), wanted "
+                          f"{wanted[design]} (designed {design})")
+    check(not faults, f"{when}, on the face {face}, texts not drawn in their colours: "
+                      + "; ".join(faults) + f" (screenshot {image.path})")
 
 
 def case_dark_theme(session):
     """Under a dark desktop theme, after one answer, every text reads at 4.5 : 1 or more against
-    the theme's dark face and keeps its hue; opt(0) is the brightest option."""
+    the theme's dark face and keeps its hue; opt(0) is the brightest option. At twice the size,
+    each text's ink is exactly the colour the game works out for the window's face."""
     env, captions_coloured = DARK_THEMES[session.case]
-    with session.server() as server, session.game(server, env=env) as game:
-        answer(game, 1, RIGHT_ANSWERS[0], "mouse", started(game))
-        game.park()
-        image = game.settled_shot("q02-rested")
-        face = background(image)
-        check(contrast(face, (255, 255, 255)) > contrast(face, (0, 0, 0)),
-              f"the window's face {face} should be dark under {env} (screenshot {image.path})")
-        faults, inks = [], {}
-        for name, rect, designed in DARK_TEXTS:
-            ink, ground, pixels = inks[name] = ink_and_ground(image, rect)
-            ratio = contrast(ink, ground)
-            print(f"{name}: ink {ink} on {ground}, {ratio:.2f} : 1")
-            if pixels < 10 or ratio < 4.5:
-                faults.append(f"{name} in {rect}: ink {ink} ({pixels} pixels) on {ground} is "
-                              f"{ratio:.2f} : 1")
-            elif (captions_coloured or not name.startswith("opt")) and \
-                    min(abs(hue(ink) - designed), 360 - abs(hue(ink) - designed)) > 10:
-                faults.append(f"{name} in {rect}: ink {ink} has hue {hue(ink)}, designed "
-                              f"{designed}")
-        if captions_coloured:
-            first = relative_luminance(inks["opt(0)"][0])
-            dimmer = [f"opt({i})" for i in (1, 2, 3)
-                      if relative_luminance(inks[f"opt({i})"][0]) >= first]
-            if dimmer:
-                faults.append(f"opt(0) {inks['opt(0)'][0]} should be brighter than {dimmer}")
-        check(not faults, f"under {env}, texts that do not read on the face {face}: "
-                          + "; ".join(faults) + f" (screenshot {image.path})")
+    with tempfile.TemporaryDirectory(prefix="quiz-theme-") as config, \
+            session.server(1920, 1200) as server:
+        env = {**env, "XDG_CONFIG_HOME": config}
+        os.makedirs(os.path.join(config, "qt6ct"))
+        with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w") as f:
+            f.write(QT6CT_CONFIG)
+        with session.game(server, env=env) as game:
+            answer(game, 1, RIGHT_ANSWERS[0], "mouse", started(game))
+            game.park()
+            image = game.settled_shot("q02-rested")
+        check_dark_contrast(image, env, captions_coloured)
+        with session.game(server, scale=2, env=env, name=f"{session.case}-2x") as game:
+            *_, image = play_to_question_3(game, 2)
+            game.park()
+            image = game.settled_shot("q03-rested")
+        check_drawn_colours(session, image, 2, captions_coloured, f"under {env}")
+
+
+def check_dark_contrast(image, env, captions_coloured):
+    face = background(image)
+    check(contrast(face, (255, 255, 255)) > contrast(face, (0, 0, 0)),
+          f"the window's face {face} should be dark under {env} (screenshot {image.path})")
+    faults, inks = [], {}
+    for name, rect, design in TEXTS:
+        designed = hue(design)
+        ink, ground, pixels = inks[name] = ink_and_ground(image, rect)
+        ratio = contrast(ink, ground)
+        print(f"{name}: ink {ink} on {ground}, {ratio:.2f} : 1")
+        if pixels < 10 or ratio < 4.5:
+            faults.append(f"{name} in {rect}: ink {ink} ({pixels} pixels) on {ground} is "
+                          f"{ratio:.2f} : 1")
+        elif (captions_coloured or not name.startswith("opt")) and \
+                min(abs(hue(ink) - designed), 360 - abs(hue(ink) - designed)) > 10:
+            faults.append(f"{name} in {rect}: ink {ink} has hue {hue(ink)}, designed "
+                          f"{designed}")
+    if captions_coloured:
+        first = relative_luminance(inks["opt(0)"][0])
+        dimmer = [f"opt({i})" for i in (1, 2, 3)
+                  if relative_luminance(inks[f"opt({i})"][0]) >= first]
+        if dimmer:
+            faults.append(f"opt(0) {inks['opt(0)'][0]} should be brighter than {dimmer}")
+    check(not faults, f"under {env}, texts that do not read on the face {face}: "
+                      + "; ".join(faults) + f" (screenshot {image.path})")
 
 
 CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
@@ -747,6 +808,7 @@ CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
          "no_display": case_no_display, "scale_2x": case_scale_2x,
          "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game,
          "wayland_close": case_wayland_close,
+         "wayland_close_behind_final_message": case_close_behind_final_message,
          **{theme: case_dark_theme for theme in DARK_THEMES}}
 
 
@@ -756,6 +818,9 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--assets", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--text-colour-tool",
+                        help="the tests' textcolourtool: which colour the game gives a text (the "
+                             "dark_ cases and scale_2x need it)")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     session = Session(args, args.case)
