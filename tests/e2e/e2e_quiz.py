@@ -49,7 +49,7 @@ class Session:
     def __init__(self, args, case):
         self.program, self.assets, self.shots, self.case = args.program, args.assets, args.shots, case
         self.text_colour_tool = args.text_colour_tool
-        self.qt_version = tuple(int(part) for part in args.qt_version.split("."))
+        self.qt_version = tuple(int(part) for part in (args.qt_version or "0").split("."))
         clear_shots(self.shots, case)
         self._assets = {}
 
