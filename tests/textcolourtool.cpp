@@ -8,22 +8,33 @@
 #include "ui/textcolour.h"
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+std::optional<QColor> colourOf(const char* text) {
+    const QColor colour = QColor::fromString(text);
+    if (colour.isValid())
+        return colour;
+    std::fprintf(stderr, "textcolourtool: not a colour: %s\n", text);
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
         std::fputs("usage: textcolourtool FACE DESIGN...  (colours as #rrggbb)\n", stderr);
         return 2;
     }
-    QColor colours[2]; // the face, then each design colour in turn
-    for (int i = 1; i < argc; ++i) {
-        QColor& colour = colours[i == 1 ? 0 : 1];
-        colour = QColor::fromString(argv[i]);
-        if (!colour.isValid()) {
-            std::fprintf(stderr, "textcolourtool: not a colour: %s\n", argv[i]);
+    const std::optional<QColor> face = colourOf(argv[1]);
+    if (!face)
+        return 2;
+    for (int i = 2; i < argc; ++i) {
+        const std::optional<QColor> design = colourOf(argv[i]);
+        if (!design)
             return 2;
-        }
-        if (i > 1)
-            std::printf("%s\n", ui::textColourOn(colour, colours[0]).name().toLatin1().constData());
+        std::printf("%s\n", ui::textColourOn(*design, *face).name().toLatin1().constData());
     }
     return 0;
 }
