@@ -30,9 +30,9 @@ build: deps-play
 # A desktop session gives the game its runtime folder; outside one (xvfb-run on a bare system) the
 # toolkit would make one in /tmp and warn: the game then gets a private one for the run.
 run: display build
-	@if [ -n "$$XDG_RUNTIME_DIR" ]; then exec build/default/ui/quarvel-quiz; fi; \
-	    XDG_RUNTIME_DIR=$$(mktemp -d) && export XDG_RUNTIME_DIR && \
-	    trap 'rm -rf "$$XDG_RUNTIME_DIR"' EXIT && build/default/ui/quarvel-quiz
+	@if [ -z "$$XDG_RUNTIME_DIR" ]; then \
+	    XDG_RUNTIME_DIR=$$(mktemp -d); export XDG_RUNTIME_DIR; trap 'rm -rf "$$XDG_RUNTIME_DIR"' EXIT; \
+	fi; build/default/ui/quarvel-quiz
 
 display:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
