@@ -12,9 +12,9 @@
 //           Load and the two button clicks to InitQuiz, StartQuiz and JudgeAnswer; after each it
 //           tells a screen reader what came up (Announcer), and it tints its texts to suit the
 //           window's face (textcolour.h). PictureStore decodes the built-in pictures on first
-//           request. main.cpp binds the real message box
-//           and the real end of the program, and installs the mends of the toolkit's X11
-//           platform (x11autorepeat.cpp, x11closerequest.cpp).
+//           request. main.cpp binds the real message box and the real end of the program, and
+//           installs what the program mends in the toolkit: held keys on X11 (x11autorepeat.cpp),
+//           the close request of a window behind the final message (closerequest.cpp).
 //
 // A typical event: the answer button is pressed while question 4 is on display. JudgeAnswer reads
 // whether option intAnswer is selected, scores it, writes "correct" or "incorrect", hides the

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace formtesting {
 
@@ -65,8 +66,10 @@ inline void dismiss(QMessageBox* box, Dismissal how) {
     case Dismissal::CloseButton:
         box->close();
         break;
-    case Dismissal::MainWindowClosed: // the game's window, behind the box
-        box->parentWidget()->window()->close();
+    case Dismissal::MainWindowClosed:
+        // The desktop's request to close the game's window, behind the box, as the platform
+        // hands it to the toolkit: queued, for the event loop to deliver.
+        QWindowSystemInterface::handleCloseEvent(box->parentWidget()->window()->windowHandle());
         break;
     }
 }

@@ -5,6 +5,7 @@
 // The quiz window as a player meets it, on the offscreen platform at 96 dpi.
 #include "formtesting.h"
 #include "quiz/questiontable.h"
+#include "ui/closerequest.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -40,7 +41,10 @@ class TestForm1 : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ui::installFontSubstitutes(); }
+    void initTestCase() {
+        ui::installFontSubstitutes();
+        ui::installCloseRequestHandler();
+    }
     void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
     void windowHasItsCaptionAndClientArea() {
@@ -416,7 +420,7 @@ private slots:
         QTest::newRow("Escape") << Dismissal::Escape;
         QTest::newRow("Enter") << Dismissal::Enter;
         QTest::newRow("closed") << Dismissal::CloseButton;
-        QTest::newRow("main window closed") << Dismissal::MainWindowClosed;
+        QTest::newRow("game window closed by the desktop") << Dismissal::MainWindowClosed;
     }
 
     void finalMessageBox() {
@@ -452,6 +456,8 @@ private slots:
         QVERIFY(plainNoIconOk);
         QCOMPARE(ends, 1);
         QCOMPARE(labelText(form, "lblanswer"), QStringLiteral("incorrect"));
+        // Closed behind the box, the game's window goes with it.
+        QCOMPARE(form.isVisible(), how != Dismissal::MainWindowClosed);
     }
 };
 

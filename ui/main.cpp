@@ -2,11 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "closerequest.h"
 #include "finalmessage.h"
 #include "fonts.h"
 #include "form1.h"
 #include "x11autorepeat.h"
-#include "x11closerequest.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::installFontSubstitutes();
     ui::installX11AutoRepeatFilter(app);
-    ui::installX11CloseRequestFilter(app);
+    ui::installCloseRequestHandler();
 
     ui::Form1 window(ui::GameEnd{
         .showMessage = ui::showFinalMessageBox,

@@ -4,7 +4,7 @@
 
 """The game on a private X display, driven by real X input.
 
-XServer is a private Xvfb at 96 dpi without a window manager. XGame is the real program on it,
+XServer is a private Xvfb at 96 dpi without a window manager; WindowManager puts a real one on it. XGame is the real program on it,
 found and measured with xdotool and xwininfo, photographed through Xlib, and played through the
 server's XTEST extension (xdotool for pointer moves, clicks and key taps; our own connection for
 keys held down) as a mouse and a keyboard would. XConnection is that connection: libX11 and
@@ -20,8 +20,9 @@ import shutil
 import subprocess
 import time
 
+from driver.desktopbus import SessionBus
 from driver.image import Image
-from driver.proc import check, read_line, run, stop
+from driver.proc import check, read_line, run, stop, wait_until
 from driver.program import Program
 
 
@@ -280,6 +281,59 @@ class XServer:
         return {**os.environ, "DISPLAY": self.display}
 
 
+class WindowManager:
+    """A window manager on a test's X server, as a desktop runs one: openbox or xfwm4 with its
+    default theme and key bindings. It frames each window with a title bar whose close button
+    asks the window to close (WM_DELETE_WINDOW), and closes the active window on Alt+F4. It has
+    a session bus of its own, over which xfwm4 reads its settings; what the bus starts ends with
+    it. Ended by its process id."""
+
+    COMMANDS = {"openbox": ["openbox", "--sm-disable"],
+                "xfwm4": ["xfwm4", "--sm-client-disable", "--compositor=off"]}
+
+    def __init__(self, name, server, log_path=None):
+        self.name, self.server, self.log_path = name, server, log_path
+        self.bus = None
+        self.process = None
+
+    def __enter__(self):
+        command = self.COMMANDS[self.name]
+        check(shutil.which(command[0]), f"{command[0]} is not installed (see tools/deps/e2e.txt)")
+        try:
+            self.bus = SessionBus().__enter__()
+            with open(self.log_path or os.devnull, "wb") as log:
+                self.process = subprocess.Popen(command, env={**self.server.env(), **self.bus.env()},
+                                                stdout=log, stderr=subprocess.STDOUT,
+                                                stdin=subprocess.DEVNULL)
+
+            def managing():
+                check(self.process.poll() is None,
+                      f"{self.name} ended with status {self.process.returncode}")
+                return "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                          env=self.server.env(), check_status=False)
+
+            wait_until(managing, 30, f"{self.name} managing the screen")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+        if self.bus:
+            self.bus.__exit__()
+
+    def close_button(self, game, window=None):
+        """Where the close button of a window's frame is on the screen, (x, y): the right end of
+        its title bar, where both window managers' default themes put it."""
+        window = window or game.window
+        out = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=self.server.env())
+        check("=" in out, f"{self.name} gives window {window} no frame: {out.strip()}")
+        _, right, top, _ = (int(v) for v in out.partition("=")[2].split(","))
+        x, y, width, _ = game.geometry(window)
+        return x + width + right - top // 2, y - top // 2
+
+
 class XGame(Program):
     """The real program on a private X server (see Program for env, bus and leak_check)."""
 
@@ -368,6 +422,10 @@ class XGame(Program):
     def click(self, rect, window=None):
         """Clicks the centre of a rectangle given in design pixels of the client area."""
         self.xdotool(*self._at(rect, window), "click", "1")
+
+    def click_screen(self, point):
+        """Clicks a point of the screen, (x, y): a window manager's frame, say."""
+        self.xdotool("mousemove", str(point[0]), str(point[1]), "click", "1")
 
     def press(self, rect, window=None):
         """Presses the mouse button at the centre of a rectangle and keeps it down."""

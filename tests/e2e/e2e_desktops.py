@@ -4,8 +4,7 @@
 
 """Whole games of quarvel-quiz inside the desktops players use: GNOME Shell and KWin.
 
-    e2e_desktops.py --program PATH --assets DIR --shots DIR --text-colour-tool PATH \\
-        --qt-version X.Y.Z CASE
+    e2e_desktops.py --program PATH --assets DIR --shots DIR --text-colour-tool PATH CASE
 
 Each case starts its own headless desktop (driver.desktops) and the game natively on Wayland in
 it, and plays with the desktop's own input as a player's keys and pointer, judging screenshots the

@@ -369,7 +369,7 @@ def main():
                         help="extra games that hold Enter at question 10")
     parser.add_argument("rate", choices=sorted(RATES))
     args = parser.parse_args()
-    args.assets = args.text_colour_tool = args.qt_version = None
+    args.assets = args.text_colour_tool = None
     started = time.monotonic()
 
     def terminated(signum, frame):

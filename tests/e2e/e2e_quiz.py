@@ -4,7 +4,7 @@
 
 """End-to-end tests of quarvel-quiz: the real program on a real display server, driven by real input.
 
-    e2e_quiz.py --program PATH --assets DIR --shots DIR --qt-version X.Y.Z CASE
+    e2e_quiz.py --program PATH --assets DIR --shots DIR CASE
 
 Each case starts its own Xvfb (or, for the wayland cases, a headless compositor) and the program,
 plays through real input (pointer moves and clicks at the centres of the controls, key presses)
@@ -35,7 +35,7 @@ from driver.proc import Failure, check
 from driver.program import clear_shots
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS, question
 from driver.wayland import Compositor, WaylandGame
-from driver.xdisplay import XGame, XServer
+from driver.xdisplay import WindowManager, XGame, XServer
 
 
 def grown(rect, by):
@@ -49,7 +49,6 @@ class Session:
     def __init__(self, args, case):
         self.program, self.assets, self.shots, self.case = args.program, args.assets, args.shots, case
         self.text_colour_tool = args.text_colour_tool
-        self.qt_version = tuple(int(part) for part in (args.qt_version or "0").split("."))
         clear_shots(self.shots, case)
         self._assets = {}
 
@@ -58,6 +57,9 @@ class Session:
 
     def game(self, server, scale=None, name=None, env=None):
         return XGame(self.program, server, self.shots, name or self.case, scale, env)
+
+    def window_manager(self, server, name):
+        return WindowManager(name, server, os.path.join(self.shots, f"{self.case}-{name}.log"))
 
     def compositor(self):
         return Compositor(os.path.join(self.shots, f"{self.case}-sway.log"))
@@ -514,44 +516,40 @@ def case_close_mid_game(session):
         close_without_window(game, "during question 5")
 
 
-# Qt's Wayland platform up to 6.4 closes a window at the compositor's request also while a modal
-# box blocks it; from 6.8 it hands the request to the rest of the toolkit, which drops it for a
-# blocked window, and nothing public lets the program see it (on X the program's own mend does).
-WAYLAND_DROPS_CLOSE_BEHIND_MODAL = (6, 8)
-
-
 def case_close_behind_final_message(session):
     """Closing the game window while the final message is up ends the program, the message
-    with it, with status 0: on X, and natively on Wayland (the wayland_ case), where no mend of
-    the program's own stands between the compositor's request and the window. Where the
-    toolkit's Wayland platform drops that request, the game must carry on as if it never came:
-    the message stays up over the window, and dismissing it ends the game."""
+    with it, with status 0: on X, and natively on Wayland (the wayland_ case), whatever the
+    toolkit's platform does with a close request for a window that a modal box blocks."""
     wayland = session.case.startswith("wayland_")
     with (session.compositor() if wayland else session.server()) as display, \
             (session.wayland_game(display) if wayland else session.game(display)) as game:
         image = started(game)
         for number in range(1, 11):
             image = answer(game, number, None, "keys", image)
-        box, _ = wait_final_message(game)
+        wait_final_message(game)
         game.request_close()
-        if wayland and session.qt_version >= WAYLAND_DROPS_CLOSE_BEHIND_MODAL:
-            print(f"Qt {'.'.join(map(str, session.qt_version))} drops the compositor's request "
-                  "to close a window behind a modal box: the game must carry on")
-            # Space, which the compositor sends after the request, presses the message's button
-            # down: once it shows pressed, the request has come and gone.
-            shown = game.grab(box)
-            game.compositor.seat.key("space", 1)
-            try:
-                game.wait_shot("close-dropped", changed(shown, (0, 0, shown.width, shown.height)),
-                               "Space should press the final message's button", window=box)
-                check(game.search(MAIN_CAPTION) and game.search(BOX_CAPTION),
-                      "after the dropped close request the game window and the message stay up")
-            finally:
-                game.compositor.seat.key("space", 0)
-            check_ends(game, "Space on the final message after a dropped close request")
-            return
         check_ends(game, "closing the game window behind the final message"
                    + (" on Wayland" if wayland else ""))
+
+
+def case_window_manager_close(session):
+    """Under a real window manager (openbox, xfwm4; the case's name says which) the close button
+    of the game window's frame, pressed while the final message is up, ends the program with
+    status 0; so does Alt+F4, which the window manager sends to the active window, the message.
+    The message is a dialog of the game's window, kept over it."""
+    name = session.case.partition("_")[0]
+    with session.server() as server, session.window_manager(server, name) as manager:
+        for way in ("close button", "Alt+F4"):
+            with session.game(server, name=f"{session.case}-{way.replace(' ', '-')}") as game:
+                image = started(game)
+                for number in range(1, 11):
+                    image = answer(game, number, None, "keys", image)
+                wait_final_message(game)
+                if way == "close button":
+                    game.click_screen(manager.close_button(game))
+                else:
+                    game.key("alt+F4")
+                check_ends(game, f"{name}: the {way} at the final message")
 
 
 def case_no_display(session):
@@ -867,6 +865,7 @@ CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
          "scale_1_5x": case_scale_1_5x, "wayland_game": case_wayland_game,
          "wayland_close": case_wayland_close,
          "wayland_close_behind_final_message": case_close_behind_final_message,
+         "openbox_close": case_window_manager_close, "xfwm4_close": case_window_manager_close,
          **{theme: case_dark_theme for theme in DARK_THEMES}}
 
 
@@ -881,7 +880,6 @@ def main(cases=None, description=__doc__):
     parser.add_argument("--text-colour-tool",
                         help="the tests' textcolourtool: which colour the game gives a text (the "
                              "dark_ cases and scale_2x need it)")
-    parser.add_argument("--qt-version", required=True, help="the version of Qt the program uses")
     parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     session = Session(args, args.case)

@@ -102,6 +102,19 @@ def computed_depends(deb):
     return relations(value)
 
 
+def qt_abi_relation():
+    """What ties a program that uses Qt's private API to the exact Qt it was built with: the
+    relation the release's Qt core library provides for that, "qt6-base-abi (= 6.4.2)" on Debian 12,
+    "qt6-base-private-abi (= 6.8.2)" on Debian 13."""
+    listed = command("dpkg-query", "-W", "-f=${db:Status-Status} ${Provides}\n", "libqt6core6*")
+    provided = [relation for line in listed.splitlines() if line.startswith("installed ")
+                for relation in relations(line.partition(" ")[2])
+                if re.fullmatch(r"qt6-base(-private)?-abi \(= .+\)", relation)]
+    if len(provided) != 1:
+        raise RuntimeError(f"the Qt core library should provide one ABI relation: {listed!r}")
+    return provided[0]
+
+
 def relation_names(field):
     """Package names in a relationship field: "a (>= 1), b | c" gives ["a", "b", "c"]."""
     return [re.split(r"[\s(:]", alternative.strip(), maxsplit=1)[0]
@@ -129,6 +142,11 @@ def check_control(args, problems):
     problems.check(depends == expected,
                    f"Depends should be what dpkg-shlibdeps computes and the fonts; it lacks "
                    f"{sorted(expected - depends)} and has beyond them {sorted(depends - expected)}")
+    # The program reaches into the toolkit's private API (ui/closerequest.cpp), which may change
+    # with any release of Qt: it runs only with the Qt it was built with.
+    problems.check(qt_abi_relation() in depends,
+                   f"Depends should tie the program to the Qt it was built with "
+                   f"({qt_abi_relation()}): {sorted(depends)}")
     recommends = relation_names(fields.get("Recommends", ""))
     problems.check("qt6-wayland" in recommends, f"Recommends lacks qt6-wayland: {recommends}")
 
