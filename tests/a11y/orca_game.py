@@ -6,10 +6,12 @@
 
 """What a blind player hears: a whole game with the real screen reader, Orca.
 
-    orca_game.py --program PATH --shots DIR GAME
+    orca_game.py --program PATH --shots DIR [--desktop gnome] GAME
 
 The game runs in a private X server with Orca in a private session (orca_session.py), played
-with real keys through XTEST, in one of three ways:
+with real keys through XTEST; with --desktop gnome, natively on Wayland inside a private GNOME
+Shell, whose remote desktop types the keys, which Orca gets through the compositor as a player's.
+It is played in one of three ways:
 
   digits  1 to 4 and Enter, as the README tells, answering right and wrong by turns;
   arrows  Down and Up to an option, Space on it, Tab to the answer button and Space;
@@ -43,6 +45,7 @@ import tempfile
 import time
 
 from driver.desktopbus import SessionBus
+from driver.desktops import DesktopGame, GnomeShell
 from driver.proc import Failure
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
 from driver.xdisplay import XGame, XServer
@@ -302,13 +305,17 @@ GAMES = {"digits": digits_game, "arrows": arrows_game, "first": first_game}
 
 
 def play(args, transcript):
-    logs = os.path.join(args.shots, f"{args.game}-")
+    name = f"{args.game}{'' if args.desktop == 'x11' else '-' + args.desktop}"
+    logs = os.path.join(args.shots, f"{name}-")
     with tempfile.TemporaryDirectory(prefix="quiz-orca-") as workdir, \
-            XServer(log_path=f"{logs}xvfb.log") as server, \
             SessionBus(f"{logs}dbus-daemon.log") as bus, \
-            Orca(server, bus, os.path.join(workdir, "home"), logs) as orca, \
-            XGame(args.program, server, args.shots, f"{args.game}-program", bus=bus,
-                  leak_check=False) as game:
+            (GnomeShell(logs, bus, x11=True) if args.desktop == "gnome"
+             else XServer(log_path=f"{logs}xvfb.log")) as display, \
+            Orca(display, bus, os.path.join(workdir, "home"), logs) as orca, \
+            (DesktopGame(args.program, display, args.shots, f"{name}-program",
+                         leak_check=False) if args.desktop == "gnome"
+             else XGame(args.program, display, args.shots, f"{name}-program", bus=bus,
+                        leak_check=False)) as game:
         # Without a window manager the new window has no input focus until it is given one, and
         # Orca speaks nothing of it before.
         game.focus()
@@ -328,6 +335,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--desktop", choices=("x11", "gnome"), default="x11",
+                        help="where the game and Orca run: a private X server without a desktop, "
+                             "or inside a private GNOME Shell on Wayland, keys through it")
     parser.add_argument("game", choices=GAMES)
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
@@ -348,7 +358,8 @@ def main():
         outcome = 1
     finally:
         signal.alarm(0)
-        with open(os.path.join(args.shots, f"{args.game}-heard.txt"), "w") as f:
+        heard = f"{args.game}{'' if args.desktop == 'x11' else '-' + args.desktop}-heard.txt"
+        with open(os.path.join(args.shots, heard), "w") as f:
             f.write("\n".join(transcript) + "\n")
     print("\n".join(transcript))
     print(f"{'passed' if outcome == 0 else 'FAILED'}: the {args.game} game, "

@@ -210,8 +210,11 @@ class GnomeShell(Desktop):
 
     name = "gnome"
 
-    def __init__(self, logs, bus=None, size=None):
+    def __init__(self, logs, bus=None, size=None, x11=False):
+        """x11: with Xwayland, started when an X client first comes, as in a GNOME session
+        (a screen reader reads the keyboard's map from it); without, Wayland alone."""
         super().__init__(logs, bus, size)
+        self.x11 = x11
         self.system_bus = None
         self.session = None  # the remote desktop session
         self.stream = None  # its screen cast of the monitor: absolute pointer positions
@@ -234,6 +237,13 @@ class GnomeShell(Desktop):
     def game_env(self):
         return {**super().game_env(), "XDG_CURRENT_DESKTOP": "GNOME"}
 
+    def session_env(self):
+        """What a GNOME session tells its programs of itself: a screen reader among them."""
+        env = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland"}
+        if self.x11:
+            env["DISPLAY"] = self.state()["display"]
+        return env
+
     def start(self):
         tools_present("gnome-shell", "pipewire", "wireplumber", "dbus-daemon")
         self.system_bus = SystemBus(f"{self.logs}system-bus.log").__enter__()
@@ -254,7 +264,8 @@ class GnomeShell(Desktop):
             | {"WAYLAND_DISPLAY": display})
         for name, command in (("pipewire", ["pipewire"]), ("wireplumber", ["wireplumber"]),
                               ("gnome-shell", ["gnome-shell", "--headless", "--wayland",
-                                               "--no-x11", "--virtual-monitor",
+                                               *([] if self.x11 else ["--no-x11"]),
+                                               "--virtual-monitor",
                                                f"{self.size[0]}x{self.size[1]}",
                                                "--wayland-display", display])):
             self.processes.append(started(command, env, f"{self.logs}{name}.log",

@@ -280,6 +280,10 @@ class XServer:
         """The environment of a program of ours on this display: a tool, a screen reader."""
         return {**os.environ, "DISPLAY": self.display}
 
+    def session_env(self):
+        """What a desktop session would tell a program of itself: there is none."""
+        return {}
+
 
 class WindowManager:
     """A window manager on a test's X server, as a desktop runs one: openbox or xfwm4 with its

@@ -7,6 +7,7 @@
 // shell attached it to that window, and which has the focus. Loaded into the test's private shell
 // only (driver/desktops.py), as the session's only extension.
 import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
 import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
@@ -38,9 +39,9 @@ export default class QuizTests extends Extension {
         this._object = null;
     }
 
-    // As JSON: {overview: shown or not, windows: [{id, title, pid, frame, parent, attached,
-    // focus}]} of the windows shown, parent being the id of the window this one is a dialog of,
-    // or null.
+    // As JSON: {overview: shown or not, display: the X display of its Xwayland or null,
+    // windows: [{id, title, pid, frame, parent, attached, focus}]} of the windows shown, parent
+    // being the id of the window this one is a dialog of, or null.
     Windows() {
         const windows = global.get_window_actors().map(actor => actor.meta_window)
             .filter(w => this._shown.has(w)).map(w => ({
@@ -52,6 +53,7 @@ export default class QuizTests extends Extension {
             attached: w.is_attached_dialog(),
             focus: w.has_focus(),
         }));
-        return JSON.stringify({overview: Main.overview.visible, windows});
+        return JSON.stringify({overview: Main.overview.visible, display: GLib.getenv('DISPLAY'),
+            windows});
     }
 }
