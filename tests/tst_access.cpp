@@ -41,7 +41,7 @@ void digit(int digit, bool autoRepeat = false) {
     key(Qt::Key(Qt::Key_0 + digit), autoRepeat, QString::number(digit));
 }
 
-// Counts the firings of a window's shortcuts (digits, Enter): none may fire while a modal box is
+// Counts the firings of a window's shortcuts (the digits): none may fire while a modal box is
 // up, whatever they would do then.
 struct ShortcutWitness {
     int fired = 0;
@@ -143,6 +143,43 @@ private slots:
         }
         QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("1 / 1"));
         QVERIFY(!option(form, 2)->isChecked());
+    }
+
+    // Enter answers as the answer button does, when it comes up, so that what follows comes while
+    // no key is down. It answers once for a press the window saw: not for a release alone, nor
+    // when the window lost the focus in between (the key may come up in another window), nor
+    // for a press made before the question on display came up.
+    void enterAnswersAsItComesUp() {
+        Shown shown;
+        QVERIFY(shown.open());
+        const Form1& form = shown.form;
+        QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        auto enter = [](bool down) {
+            QTest::simulateEvent(QApplication::focusWidget(), down, Qt::Key_Return, {},
+                                 QStringLiteral("\r"), false);
+        };
+        enter(true);
+        QCOMPARE(labelText(form, "lblCorrect"), QString());
+        enter(false);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("0 / 1"));
+        enter(false);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("0 / 1"));
+
+        enter(true);
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(activate(&elsewhere));
+        QVERIFY(activate(&shown.form));
+        enter(false);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("0 / 1"));
+
+        enter(true);
+        QTest::mouseClick(child(form, QStringLiteral("cmdGuess")), Qt::LeftButton);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("0 / 2"));
+        enter(false);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("0 / 2"));
+        key(Qt::Key_Return);
+        QCOMPARE(labelText(form, "lblCorrect"), QStringLiteral("0 / 3"));
     }
 
     // Keys while the final message is up reach the box only, and a held Enter does not close it.
@@ -271,6 +308,8 @@ private slots:
     // question comes up, with the result and the score before it and the picture after it, and
     // one for a pick that leaves the focus where it is. A pick that moves the focus is spoken
     // by the screen reader as the focus lands; the last answer is told by the final message.
+    // Where the focus stays on the first option as the next question comes up, Qt 6.4 tells a
+    // screen reader of its new caption without the caption: the announcement ends with it there.
     void announcementsOverAWholeGame() {
         Shown shown;
         QVERIFY(shown.open());
@@ -279,6 +318,7 @@ private slots:
         QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
         QString result;
         int right = 0;
+        bool focusStayed = false; // on the first option, from the last question to this one
         for (int n = 1; n <= quiz::kQuestionCount; ++n) {
             const quiz::Question& q = quiz::QuestionTable[std::size_t(n - 1)];
             QString comesUp = QStringLiteral("Question %1 of 10. %2").arg(n).arg(fromTable(q.text));
@@ -290,6 +330,8 @@ private slots:
                     accessibleText(child(form, QStringLiteral("img")), QAccessible::Description);
                 comesUp += QStringLiteral(" Picture: %1.").arg(picture);
             }
+            if (focusStayed && QT_VERSION < QT_VERSION_CHECK(6, 8, 0))
+                comesUp += QStringLiteral(" %1, not selected.").arg(fromTable(q.options[0]));
             QCOMPARE(told, QStringList{comesUp});
             told.clear();
 
@@ -300,6 +342,7 @@ private slots:
                                        : QStringList{});
             told.clear();
             key(Qt::Key_Return);
+            focusStayed = choice == 0; // a pick moves the focus to its option
             result = choice == q.answer ? QStringLiteral("correct") : QStringLiteral("incorrect");
             right += choice == q.answer;
         }

@@ -4,16 +4,19 @@
 
 #include "announcer.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QEvent>
 
 namespace ui {
 namespace {
 
-// The one place where the toolkits differ: Qt 6.8 has an announcement event.
+// The one place where the toolkits differ: Qt 6.8 has an announcement event, and tells assistive
+// technology a changed name with the name (Qt 6.4 sends the object in its place).
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 constexpr bool kNewsFollowsFocus = true;
 constexpr bool kHintAnnounced = true;
+constexpr bool kCaptionChangeTold = true;
 
 void tell(QWidget* announcer, const QString& text) {
     QAccessibleAnnouncementEvent event(announcer, text);
@@ -22,6 +25,7 @@ void tell(QWidget* announcer, const QString& text) {
 #else
 constexpr bool kNewsFollowsFocus = false;
 constexpr bool kHintAnnounced = false;
+constexpr bool kCaptionChangeTold = false;
 
 void tell(QWidget* announcer, const QString& /*text: the announcer's name*/) {
     QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
@@ -72,7 +76,25 @@ void Announcer::announce(const QString& text) {
     emit announced(text);
 }
 
-void Announcer::announceWithFocus(const QString& text, QWidget* next) {
+namespace {
+
+QString optionWords(const QAbstractButton* option) {
+    return QStringLiteral("%1, %2").arg(option->text(), option->isChecked()
+                                                            ? QStringLiteral("selected")
+                                                            : QStringLiteral("not selected"));
+}
+
+} // namespace
+
+void Announcer::announceOption(const QAbstractButton* option) {
+    announce(optionWords(option));
+}
+
+void Announcer::announceWithFocus(const QString& text, QAbstractButton* next) {
+    if (next->hasFocus() && !kCaptionChangeTold) {
+        announce(QStringLiteral("%1 %2.").arg(text, optionWords(next)));
+        return;
+    }
     if (kNewsFollowsFocus)
         next->setFocus(Qt::OtherFocusReason);
     announce(text);

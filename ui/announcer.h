@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace ui {
 
 // What the window tells a screen reader of its own accord: the result of an answer, the score and
@@ -25,12 +27,19 @@ public:
 
     // Tells the news where the focus stays.
     void announce(const QString& text);
-    // Tells the news and gives `next` the keyboard focus, in the order in which a screen reader
-    // speaks both whole: Orca 43 (with Qt 6.4) speaks events as they come and lets a focus move
-    // follow the speech before it, so the news goes first. Orca 48 (with Qt 6.8) speaks a focus
-    // move before any other event that waits, and a focus move from one option to another stops
-    // what is being spoken; news sent before the move would be cut short, so it follows the move.
-    void announceWithFocus(const QString& text, QWidget* next);
+    // Tells what an option that keeps the focus now is, as a screen reader says it of an option
+    // that takes the focus: its caption and whether it is selected ("23, selected"). A screen
+    // reader speaks what takes the focus, not what changes where the focus already is.
+    void announceOption(const QAbstractButton* option);
+    // Tells the news and gives the option `next` the keyboard focus, in the order in which a
+    // screen reader speaks both whole: Orca 43 (with Qt 6.4) speaks events as they come and lets a
+    // focus move follow the speech before it, so the news goes first. Orca 48 (with Qt 6.8) speaks
+    // a focus move before any other event that waits, and a focus move from one option to another
+    // stops what is being spoken; news sent before the move would be cut short, so it follows the
+    // move. Where `next` has the focus already, no focus moves: a screen reader then speaks the
+    // option as its caption changes, which Qt 6.4 reports without the caption (it sends the
+    // option itself where the new name belongs), so there the news ends with the option.
+    void announceWithFocus(const QString& text, QAbstractButton* next);
     // What a screen reader is to say of the window as it comes up, after its title, until this is
     // set to nothing: how to start. Orca 43 speaks the window's description as the window is
     // activated, Orca 48 no description of it; where the news is an announcement (Qt 6.8), the

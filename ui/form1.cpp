@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -74,6 +75,12 @@ QString pictureDescription(quiz::PictureId id) {
         return QStringLiteral("A fractal: blue and violet spirals on a white ground");
     }
     return {};
+}
+
+// Return, and Enter of either the main keyboard or the keypad, without other modifiers.
+bool isEnter(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 const QColor kPurple(192, 0, 192);
@@ -174,8 +181,8 @@ Form1::Form1(GameEnd end, QWidget* parent)
         control->installEventFilter(keyRepeat);
 
     // The options form one tab stop; the arrow keys move within them. While a question is on
-    // display, 1 to 4 pick an option and Enter answers. A held key acts once, and neither button
-    // is the window's default: before the start Enter does nothing.
+    // display, 1 to 4 pick an option and Enter answers (keyReleaseEvent). A held key acts once,
+    // and neither button is the window's default: before the start Enter does nothing.
     auto shortcut = [this](QList<QKeySequence> keys, auto action) {
         auto* s = new QShortcut(this);
         s->setKeys(keys);
@@ -193,14 +200,11 @@ Form1::Form1(GameEnd end, QWidget* parent)
             // A screen reader speaks the option that takes the focus, with its state; the one that
             // has the focus already is announced.
             if (option->hasFocus())
-                announcer_->announce(QStringLiteral("%1, selected").arg(option->text()));
+                announcer_->announceOption(option);
             else
                 option->setFocus(Qt::ShortcutFocusReason);
         });
     }
-    shortcut({Qt::Key_Return, Qt::Key_Enter, Qt::KeypadModifier | Qt::Key_Enter},
-             [this] { cmdGuess->click(); });
-
     connect(cmdStart, &QPushButton::clicked, this, [this] {
         flow_.StartQuiz();
         presentQuestion();
@@ -227,7 +231,35 @@ void Form1::changeEvent(QEvent* event) {
     // The desktop's theme changed: the face may have turned from light to dark or back.
     if (event->type() == QEvent::PaletteChange)
         applyTextColours();
+    // A key that comes up in another window answers nothing here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        enterDown_ = 0;
     QWidget::changeEvent(event);
+}
+
+// Enter answers as the answer button does: when the key comes up, like a push button that acts on
+// its release. What follows the answer, the next question or the final message, then comes while
+// no key is down, and a screen reader, which stops what it is saying at every key press, speaks it
+// whole. The controls leave Enter to the window; their held keys' repeats never reach it.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (!isEnter(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && flow_.questionOnDisplay())
+        enterDown_ = event->key();
+}
+
+void Form1::keyReleaseEvent(QKeyEvent* event) {
+    if (!isEnter(event)) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (event->isAutoRepeat() || event->key() != enterDown_)
+        return;
+    enterDown_ = 0;
+    if (flow_.questionOnDisplay())
+        cmdGuess->click();
 }
 
 void Form1::applyTextColours() {
@@ -238,6 +270,7 @@ void Form1::applyTextColours() {
 }
 
 void Form1::presentQuestion() {
+    enterDown_ = 0; // a key that went down for the question before answers nothing of this one
     if (!flow_.questionOnDisplay())
         return;
     // A player who does not see the window hears once what has just changed in it: the result of

@@ -50,6 +50,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void applyTextColours();
@@ -72,6 +74,9 @@ private:
     std::optional<PictureStore> pics_;
     // The labels and options with their design colours.
     std::vector<std::pair<QWidget*, QColor>> textColours_;
+    // The Enter key that went down while the question on display was up, until it comes up and
+    // answers; 0 while there is none.
+    int enterDown_ = 0;
 
     QLabel* lblTop;
     QLabel* lblCorrect;

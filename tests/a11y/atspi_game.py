@@ -494,6 +494,12 @@ def main():
                 with XGame(sys.argv[1], server, workdir, "quarvel-quiz", bus=bus,
                            leak_check=False) as game:
                     play(game)
+                # Nothing of the game's reaches its output while a screen reader follows it: no
+                # warning of the toolkit's accessibility bridge about an event it cannot take.
+                with open(game.log_path, errors="replace") as f:
+                    output = f.read()
+                check(not output, "the program prints nothing over the whole game",
+                      output[-2000:])
         except Abort as e:
             if str(e) not in failures:
                 failures.append(str(e))

@@ -9,9 +9,9 @@
     orca_game.py --program PATH --shots DIR [--desktop gnome] GAME
 
 The game runs in a private X server with Orca in a private session (orca_session.py), played
-with real keys through XTEST; with --desktop gnome, natively on Wayland inside a private GNOME
-Shell, whose remote desktop types the keys, which Orca gets through the compositor as a player's.
-It is played in one of three ways:
+with real keys through XTEST, each held down as long as a person holds one; with --desktop gnome,
+natively on Wayland inside a private GNOME Shell, whose remote desktop types the keys the same
+way, which Orca gets through the compositor as a player's. It is played in one of three ways:
 
   digits  1 to 4 and Enter, as the README tells, answering right and wrong by turns;
   arrows  Down and Up to an option, Space on it, Tab to the answer button and Space;
@@ -23,22 +23,25 @@ After each key the test waits, with a deadline, for what Orca must say next, in 
                  the order of a question's news and option below;
   a question     once, when it comes up: from question 2 on the result and the score, then
                  "Question n of 10", its text and, on 3, 9 and 10, what the picture shows; and
-                 the option the focus moves to. Orca 43 speaks this news as a notification, with
-                 the role word before it, and then the option; Orca 48 speaks it as an
-                 announcement, without a role word, after the option. Neither may be cut short:
-                 Orca stops what it is saying at a focus move, and no such stop may come between
-                 the two;
+                 the first option, where the focus then rests, also when it was there already.
+                 Orca 43 speaks this news as a notification, with the role word before it, and
+                 then the option; Orca 48 speaks it as an announcement, without a role word,
+                 after the option. Neither may be cut short: Orca stops what it is saying at a
+                 focus move, and no such stop may come between the two;
   a pick or move the option's caption and whether it is selected, and nothing else;
-  the end        the final message and its button; the program then ends with status 0.
+  the end        the final message with its caption and button, whole: nothing stops Orca's
+                 speech from the message's caption to the player's next key, Enter, which ends
+                 the program with status 0.
 
-Last, every question's text must have been heard exactly once in the whole game, the window's
-title and how to start never after the launch, and no picture's description may name its question's answer. What
-Orca said after each key stays in DIR/GAME-heard.txt, beside Orca's debug output and the
-program's.
+Last, every question's text and the final message must have been heard exactly once in the whole
+game, the window's title and how to start never after the launch, no picture's description may
+name its question's answer, and the game may have printed nothing of its own. What Orca said after each key stays in DIR/GAME-heard.txt, beside
+Orca's debug output and the program's.
 """
 
 import argparse
 import os
+import re
 import signal
 import sys
 import tempfile
@@ -124,6 +127,15 @@ def picked_in_place(caption):
     return [f"{caption}, selected"]
 
 
+def news_and_option_in_place(news, caption):
+    """News, and the option that keeps the focus taking a new caption. Orca 43 cannot say the
+    caption from Qt 6.4's report of it, so the news ends with the option; Orca 48 speaks the
+    option itself as its caption changes, before the news."""
+    if ORCA >= 48:
+        return lands_on(caption, False) + news
+    return news + [f"{caption}, not selected.\n"]
+
+
 class Player:
     """Plays by keys and knows, for each key, what Orca must say next."""
 
@@ -134,6 +146,7 @@ class Player:
         self.focus = 0  # the option with the focus, or "guess" / "start"
         self.right = 0
         self.launched = 0  # utterances at launch
+        self.final_said = None  # where the final message began to be told
 
     def caption(self, i):
         return self.questions[self.question - 1].options[i] if self.question else f"Option {i + 1}"
@@ -142,7 +155,7 @@ class Player:
         """Presses the key and waits for the expected phrases, in order; from the first phrase of
         `whole` to the last, Orca must not stop speaking."""
         mark = self.speech.mark()
-        self.game.key(key)
+        self.game.type(key)
         heard = self.speech.wait_for(expected, mark, STEP_SECONDS)
         said = self.speech.since(mark)
         self.transcript.append(f"{key:10} {' | '.join(said)}")
@@ -155,6 +168,17 @@ class Player:
                           + "\n".join(f"    {e.strip()!r}" for e in expected)
                           + f"\n  but within {STEP_SECONDS} s it said\n"
                           + "\n".join(f"    {s!r}" for s in said))
+
+    def dismiss(self, box):
+        """Return on the final message, once nothing has stopped Orca's speech since the message
+        came: the player heard it whole."""
+        said = self.speech.since(self.final_said)
+        start = next(i for i, u in enumerate(said) if u.startswith("alert"))
+        if INTERRUPTED in said[start:]:
+            raise Failure("Orca stopped the final message before the player's next key: "
+                          + " | ".join(said))
+        self.game.focus(box)
+        self.game.type("Return")
 
     def comes_up(self, number, last=None):
         """What is said once when a question comes up: the last result and score, the question,
@@ -221,28 +245,51 @@ class Player:
         self.right += correct
         last = ("correct" if correct else "incorrect", f"{self.right} / {n}")
         if n == 10:
-            # Orca 48 may echo the key between the message and its button.
-            self.press(key, [utterances(f"alert {BOX_CAPTION}.", final_message(self.right)),
-                             f"\nOK {BUTTON}.\n"],
-                       "the tenth answer")
+            # The message is spoken whole, with its caption and its button, with nothing that
+            # stops it before the player's next key.
+            expected = [utterances(f"alert {BOX_CAPTION}.", final_message(self.right)),
+                        f"\nOK {BUTTON}.\n"]
+            self.final_said = self.speech.mark()
+            self.press(key, expected, "the tenth answer", whole=expected)
             return
         self.question = n + 1
         expected = self.comes_up(n + 1, last)
         if self.focus != 0:
             expected = news_and_option(expected, lands_on(self.caption(0), False))
+        else:
+            expected = news_and_option_in_place(expected, self.caption(0))
         self.press(key, expected, f"answer to question {n}", whole=expected)
         self.focus = 0
 
 
-def check_whole_game(speech, questions, launched):
-    """Each question heard once, the window's title not after the launch, and no picture naming
-    its answer."""
+# What the toolkit itself prints while a screen reader follows the game, whatever the game does:
+# Qt 6.4 reports each key that the screen reader took longer than 100 ms to let through (on a busy
+# machine), Qt 6.8 each kind of event a screen reader asks for that the toolkit never sends (Orca
+# 48 asks for windows' destruction).
+TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::keyEventError |"
+                            r"qt\.accessibility\.atspi: Subscription string not handled: ")
+
+
+def check_output(path):
+    """The game printed nothing of its own while Orca followed it: no warning of the toolkit's
+    accessibility bridge about an event the game sent, say."""
+    with open(path, errors="replace") as f:
+        lines = [line for line in f.read().splitlines() if not TOOLKIT_OUTPUT.match(line)]
+    if lines:
+        raise Failure("the game printed while Orca followed it:\n" + "\n".join(lines[:20]))
+
+
+def check_whole_game(speech, questions, launched, final):
+    """Each question and the final message heard once, the window's title not after the launch,
+    and no picture naming its answer."""
     said = speech.since(0)
     text = "\n".join(said)
     problems = []
     titled = [u for u in said[launched:] if MAIN_CAPTION in u]
     if titled:
         problems.append(f"the window's title was heard during the game: {titled}")
+    if text.count(final) != 1:
+        problems.append(f"the final message was heard {text.count(final)} times, not once")
     if not NEWS_ROLE:
         roles = [u for u in said if u.startswith("notification")]
         if roles:
@@ -256,10 +303,14 @@ def check_whole_game(speech, questions, launched):
             problems.append(f"question {n}'s text was heard {times} times, not once")
     for n in PICTURES:
         right = questions[n - 1].options[questions[n - 1].answer]
-        told = [u for u in said if f"Question {n} of 10." in u]
+        # What the announcement says of the picture: from "Picture:" to the end of its sentence
+        # (an option may follow it, and the options hold the answer).
+        told = [u.partition("Picture:")[2].partition(". ")[0] for u in said
+                if f"Question {n} of 10." in u]
         named = [w for w in right.split() if len(w) > 3 and any(w in u for u in told)]
         if named:
-            problems.append(f"question {n}: its announcement names the answer ({named}): {told}")
+            problems.append(f"question {n}: the picture's description names the answer "
+                            f"({named}): {told}")
     if problems:
         raise Failure("\n".join(problems))
 
@@ -304,8 +355,13 @@ def first_game(player, questions):
 GAMES = {"digits": digits_game, "arrows": arrows_game, "first": first_game}
 
 
+def run_name(args):
+    """The name of this run's files: the game's, and the desktop's where there is one."""
+    return args.game if args.desktop == "x11" else f"{args.game}-{args.desktop}"
+
+
 def play(args, transcript):
-    name = f"{args.game}{'' if args.desktop == 'x11' else '-' + args.desktop}"
+    name = run_name(args)
     logs = os.path.join(args.shots, f"{name}-")
     with tempfile.TemporaryDirectory(prefix="quiz-orca-") as workdir, \
             SessionBus(f"{logs}dbus-daemon.log") as bus, \
@@ -322,13 +378,13 @@ def play(args, transcript):
         player = Player(game, orca.speech, QUESTIONS, transcript)
         player.launch()
         GAMES[args.game](player, QUESTIONS)
-        game.focus(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS))
-        game.key("Return")
+        player.dismiss(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS))
         status = game.wait_exit()
         if status != 0:
             raise Failure(f"dismissing the final message should end the program with status 0, "
                           f"not {status}")
-        check_whole_game(orca.speech, QUESTIONS, player.launched)
+        check_whole_game(orca.speech, QUESTIONS, player.launched, final_message(player.right))
+        check_output(game.log_path)
 
 
 def main():
@@ -358,8 +414,7 @@ def main():
         outcome = 1
     finally:
         signal.alarm(0)
-        heard = f"{args.game}{'' if args.desktop == 'x11' else '-' + args.desktop}-heard.txt"
-        with open(os.path.join(args.shots, heard), "w") as f:
+        with open(os.path.join(args.shots, f"{run_name(args)}-heard.txt"), "w") as f:
             f.write("\n".join(transcript) + "\n")
     print("\n".join(transcript))
     print(f"{'passed' if outcome == 0 else 'FAILED'}: the {args.game} game, "

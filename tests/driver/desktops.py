@@ -652,15 +652,18 @@ class DesktopGame(Program):
         self.desktop.button(False)
         self.park()
 
+    def key_down(self, name):
+        self.desktop.key_event(name, True)
+
+    def key_up(self, name):
+        self.desktop.key_event(name, False)
+
     def key(self, *names):
         """Taps keys named as X names their keysyms; "shift+Tab" holds Shift around Tab."""
         for name in names:
             *modifiers, key = name.split("+")
-            held = [{"shift": "Shift_L", "alt": "Alt_L", "ctrl": "Control_L"}[m.lower()]
-                    for m in modifiers]
-            for modifier in held:
-                self.desktop.key_event(modifier, True)
-            self.desktop.key_event(key, True)
-            self.desktop.key_event(key, False)
-            for modifier in reversed(held):
-                self.desktop.key_event(modifier, False)
+            held = [self._MODIFIERS[m.lower()] for m in modifiers]
+            for k in held + [key]:
+                self.key_down(k)
+            for k in reversed(held + [key]):
+                self.key_up(k)
