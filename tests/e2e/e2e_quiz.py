@@ -460,7 +460,11 @@ def keyboard_game(session, game, message=None):
 
 
 def case_keyboard_game(session):
-    with session.server() as server, session.game(server) as game:
+    """The keyboard game as in a GNOME session on X, whose platform theme lets Enter press the
+    focused button, an option among them: Enter must still answer (the keypad game has the
+    toolkit's own theme)."""
+    with session.server() as server, \
+            session.game(server, env={"XDG_CURRENT_DESKTOP": "GNOME"}) as game:
         keyboard_game(session, game)
 
 
