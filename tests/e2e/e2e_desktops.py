@@ -13,8 +13,10 @@ way e2e_quiz.py does; the games and their checks are those of e2e_quiz.py.
   gnome_mouse_game, gnome_keyboard_game   whole games in GNOME Shell, where the toolkit draws the
       title bar; the start screen and question 3 of the mouse game pixel for pixel as on X in
       the same run; the final message a dialog the shell attaches to the game's window
-  gnome_close, gnome_close_behind_final_message   the title bar's x before the start, during
-      question 5, and while the final message is up: the game ends with status 0, no message
+  gnome_close   the title bar's x before the start and during question 5: the game ends with
+      status 0, no message
+  gnome_close_behind_final_message   the shell's close (Alt+F4) while the final message is up,
+      where GNOME offers no close of the window itself: the game ends with status 0
   kwin_keyboard_game, kwin_close   a whole keyboard game in KWin; KWin's close before the start
       and during question 5
   kwin_breeze   under Plasma's platform theme at twice the size: Breeze Dark's texts exactly in
@@ -68,10 +70,11 @@ def case_gnome_keyboard_game(session):
         keyboard_game(session, game, message=lambda box: check_attached(game, box))
 
 
-def close_ends_game(game, when):
-    """The player closes the game's window: the program ends with status 0 and shows no other
-    window (no final message) on the way."""
-    game.request_close()
+def close_ends_game(game, when, close=None, showing=(MAIN_CAPTION,)):
+    """The player closes the game's window (by default from its title bar or KWin's): the program
+    ends with status 0 and shows no window on the way besides those showing already (no final
+    message)."""
+    (close or game.request_close)()
     seen = set()
 
     def ended():
@@ -86,8 +89,8 @@ def close_ends_game(game, when):
         raise Failure(f"closing the window {when} should end the program, but {failure}") \
             from None
     status = game.process.returncode
-    check(seen <= {MAIN_CAPTION}, f"closing the window {when} should show no other window, but "
-                                  f"{sorted(seen - {MAIN_CAPTION})} appeared")
+    check(seen <= set(showing), f"closing the window {when} should show no other window, but "
+                                f"{sorted(seen - set(showing))} appeared")
     check(status == 0, f"closing the window {when} should end the program with status 0, "
                        f"not {status}")
 
@@ -115,16 +118,26 @@ def case_gnome_close(session):
 
 
 def case_gnome_close_behind_final_message(session):
-    """The × of the game window's title bar, clicked while the final message is up (the message
-    attached to the window, which the shell dims): the game ends with status 0."""
+    """The game's window closed while the final message is up, attached to the window, which the
+    shell dims: the game ends with status 0.
+
+    GNOME Shell offers no close of the window itself then. Its compositor gives no window that
+    has a modal dialog (the toolkit marks the message so, xdg_dialog_v1.set_modal) the pointer's
+    focus, so a click on the title bar's ×, which the toolkit draws inside the window, reaches
+    neither the window nor the toolkit, whatever the attach-modal-dialogs setting; and its
+    overview shows no close button on the preview of a window with an attached dialog. What it
+    offers is the close of the window with the focus, the message: Alt+F4, its key for closing a
+    window, which must end the game as any dismissal of the message does."""
     with gnome(session) as desktop, game_in(session, desktop) as game:
         image = started(game)
         for number in range(1, 11):
             image = answer(game, number, None, "keys", image)
         box = game.find_window(BOX_CAPTION)
         check_attached(game, box)
+        game.focus(box)
         game.screenshot("final")
-        close_ends_game(game, "behind the final message")
+        close_ends_game(game, "by the shell behind the final message",
+                        close=lambda: game.key("alt+F4"), showing=(MAIN_CAPTION, BOX_CAPTION))
 
 
 def case_kwin_keyboard_game(session):
