@@ -265,9 +265,12 @@ class Player:
 # What the toolkit itself prints while a screen reader follows the game, whatever the game does:
 # Qt 6.4 reports each key that the screen reader took longer than 100 ms to let through (on a busy
 # machine), Qt 6.8 each kind of event a screen reader asks for that the toolkit never sends (Orca
-# 48 asks for windows' destruction).
+# 48 asks for windows' destruction), and on Wayland each time the compositor's word that a window
+# lost the keyboard's text input comes after the window is gone (GNOME Shell, as the final message
+# closes).
 TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::keyEventError |"
-                            r"qt\.accessibility\.atspi: Subscription string not handled: ")
+                            r"qt\.accessibility\.atspi: Subscription string not handled: |"
+                            r"qt\.qpa\.wayland\.textinput: .* Got leave event for surface 0x0 ")
 
 
 def check_output(path):

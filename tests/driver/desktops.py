@@ -205,6 +205,16 @@ PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
 GNOME_DIMMED = 0.7  # 1 + DIM_BRIGHTNESS of its window manager
 
 
+def x11_sockets():
+    """The folder of X servers' sockets, as the system makes it at start-up: Xwayland puts its
+    socket there, and mutter does not start it where the folder is missing (Xvfb makes it
+    itself)."""
+    folder = "/tmp/.X11-unix"
+    if not os.path.isdir(folder):
+        os.makedirs(folder, exist_ok=True)
+        os.chmod(folder, 0o1777)
+
+
 class GnomeShell(Desktop):
     """gnome-shell, headless on a virtual monitor, and the session around it (see the module)."""
 
@@ -253,6 +263,8 @@ class GnomeShell(Desktop):
         os.makedirs(settings)
         with open(os.path.join(settings, "keyfile"), "w") as f:
             f.write(GNOME_SETTINGS)
+        if self.x11:
+            x11_sockets()
         display = f"quiz-gnome-{os.getpid()}"
         self.socket_path = os.path.join(self.bus.runtime_dir, display)
         env = self.base_env()
