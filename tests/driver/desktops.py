@@ -560,12 +560,24 @@ class DesktopGame(Program):
         x, y, w, h = node["frame"]
         return x + left, y + top, w - left - right, h - top - bottom
 
+    def frame(self, window=None):
+        return tuple(self.node(window)["frame"])
+
     def grab(self, window):
         """The client area as the desktop shows it; image.shade tells how much the desktop
         darkens it (GNOME Shell's dimming behind an attached dialog)."""
-        image = self.desktop.grab(self.geometry(window))
-        node = self.node(window)
-        if any(w["parent"] == node["id"] and w.get("attached") for w in self.shown()):
+        def dimmed():
+            return any(w["parent"] == window and w.get("attached") for w in self.shown())
+
+        window = window or self.window
+        for _ in range(5):  # a dialog came or went while the picture was taken: take it again
+            before = dimmed()
+            image = self.desktop.grab(self.geometry(window))
+            if dimmed() == before:
+                break
+        else:
+            raise Failure(f"the shell kept dimming and undimming window {window}")
+        if before:
             image.shade = GNOME_DIMMED
         return image
 

@@ -91,6 +91,10 @@ class Program:
         """The client area of a window as an Image."""
         raise NotImplementedError
 
+    def frame(self, window=None):
+        """The window on the screen with its title bar and borders, where it has any."""
+        return self.geometry(window)
+
     def parent_caption(self, window):
         """The caption of the window that this one is a dialog of, or None."""
         raise NotImplementedError

@@ -393,13 +393,17 @@ def click_behind_message(game, box, behind):
     """Clicks the game's options and answer button where the message does not cover them, then
     presses the message's button down: once the message shows it pressed, the clicks before it
     must have left the game's window as it was. Releasing the button must end the program."""
-    bx, by, bw, bh = game.geometry(box)
+    bx, by, bw, bh = game.frame(box)  # with the title bar the toolkit draws it in GNOME Shell
     mx, my, _, _ = game.geometry()
 
     def covered(rect):
         x, y, w, h = rect
         cx, cy = mx + x + w // 2, my + y + h // 2
         return bx <= cx < bx + bw and by <= cy < by + bh
+
+    def overlapped(rect):
+        x, y, w, h = rect
+        return mx + x < bx + bw and bx < mx + x + w and my + y < by + bh and by < my + y + h
 
     targets = [rect for rect in (*OPTIONS, CMD_GUESS) if not covered(rect)]
     check(any(rect in OPTIONS for rect in targets),
@@ -412,8 +416,9 @@ def click_behind_message(game, box, behind):
     game.wait_shot("message-pressed", changed(message, button),
                    f"the final message's button {button} should show that it is pressed",
                    window=box)
-    unchanged(behind, game.screenshot("final-clicked"), (*OPTIONS, LBL_TOP, LBL_CORRECT,
-                                                         LBL_ANSWER),
+    # Where the message lies over the window, the picture shows the message, its button pressed.
+    unchanged(behind, game.screenshot("final-clicked"),
+              [r for r in (*OPTIONS, LBL_TOP, LBL_CORRECT, LBL_ANSWER) if not overlapped(r)],
               f"clicks on {targets} of the game's window behind the final message")
     game.release()
 
