@@ -14,7 +14,8 @@ ways:
 
   digits  1 to 4 and Enter, as the README tells, answering right and wrong by turns;
   arrows  Down and Up to an option, Space on it, Tab to the answer button and Space;
-  first   option 1 and Enter every time: the pick never moves the focus.
+  first   started by a click on the start button, then option 1 and Enter every time: the pick
+          never moves the focus.
 
 After each key the test waits, with a deadline, for what Orca must say next, in order:
 
@@ -47,6 +48,7 @@ import tempfile
 import time
 
 from driver.desktopbus import SessionBus
+from driver.layout import CMD_START
 from driver.proc import Failure
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
 from driver.xdisplay import XGame, XServer
@@ -152,17 +154,22 @@ class Player:
     def press(self, key, expected, what, whole=()):
         """Presses the key and waits for the expected phrases, in order; from the first phrase of
         `whole` to the last, Orca must not stop speaking."""
+        self.act(lambda: self.game.type(key), key, expected, what, whole)
+
+    def act(self, action, name, expected, what, whole=()):
+        """Does what the player does (a key, a click, named `name`) and waits for the expected
+        phrases as press() does."""
         mark = self.speech.mark()
-        self.game.type(key)
+        action()
         heard = self.speech.wait_for(expected, mark, STEP_SECONDS)
         said = self.speech.since(mark)
-        self.transcript.append(f"{key:10} {' | '.join(said)}")
+        self.transcript.append(f"{name:10} {' | '.join(said)}")
         if heard and whole and not unbroken(whole, said):
-            raise Failure(f"{what}: after the key {key} Orca cut short its speech between "
+            raise Failure(f"{what}: after {name} Orca cut short its speech between "
                           f"{whole[0].strip()!r} and {whole[-1].strip()!r}:\n"
                           + "\n".join(f"    {s!r}" for s in said))
         if not heard:
-            raise Failure(f"{what}: after the key {key} Orca should have said, in this order,\n"
+            raise Failure(f"{what}: after {name} Orca should have said, in this order,\n"
                           + "\n".join(f"    {e.strip()!r}" for e in expected)
                           + f"\n  but within {STEP_SECONDS} s it said\n"
                           + "\n".join(f"    {s!r}" for s in said))
@@ -215,10 +222,17 @@ class Player:
         self.press("shift+Tab", [START_BUTTON], "Shift+Tab from the options")
         self.focus = "start"
 
-    def start(self):
+    def start(self, by_mouse=False):
+        """Space on the focused start button, or a click on it."""
         self.question = 1
         expected = news_and_option(self.comes_up(1), lands_on(self.caption(0), False))
-        self.press("space", expected, "Space on the start button", whole=expected)
+        if by_mouse and self.focus == 0:  # a click leaves the focus on the first option
+            expected = news_and_option_in_place(self.comes_up(1), self.caption(0))
+        if by_mouse:
+            self.act(lambda: self.game.click(CMD_START), "click", expected,
+                     "a click on the start button", whole=expected)
+        else:
+            self.press("space", expected, "Space on the start button", whole=expected)
         self.focus = 0
 
     def digit(self, i):
@@ -262,9 +276,9 @@ class Player:
 
 # What the toolkit itself prints while a screen reader follows the game, whatever the game does:
 # Qt 6.4 reports each key that the screen reader took longer than 100 ms to let through (on a busy
-# machine), Qt 6.8 each kind of event a screen reader asks for that the toolkit never sends (Orca
-# 48 asks for windows' destruction).
-TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::keyEventError |"
+# machine), and the screen reader's late answer; Qt 6.8 each kind of event a screen reader asks
+# for that the toolkit never sends (Orca 48 asks for windows' destruction).
+TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::(keyEventError |notifyKeyboardListenerCallback )|"
                             r"qt\.accessibility\.atspi: Subscription string not handled: ")
 
 
@@ -343,8 +357,7 @@ def arrows_game(player, questions):
 
 
 def first_game(player, questions):
-    player.shift_tab_to_start()
-    player.start()
+    player.start(by_mouse=True)
     for _ in questions:
         player.digit(0)
         player.answer("Return", 0)
