@@ -316,8 +316,8 @@ private slots:
         const Form1& form = shown.form;
         Announcements told(form);
         int focusMoves = 0;
-        const auto counting = QObject::connect(qApp, &QApplication::focusChanged,
-                                               [&focusMoves] { ++focusMoves; });
+        const auto counting =
+            QObject::connect(qApp, &QApplication::focusChanged, [&focusMoves] { ++focusMoves; });
         QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
         QObject::disconnect(counting);
         QCOMPARE(focusMoves, 0);

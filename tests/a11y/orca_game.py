@@ -30,8 +30,8 @@ After each key the test waits, with a deadline, for what Orca must say next, in 
                  focus move, and no such stop may come between the two;
   a pick or move the option's caption and whether it is selected, and nothing else;
   the end        the final message with its caption and button, whole: nothing stops Orca's
-                 speech from the message's caption to the player's next key, Enter, which ends
-                 the program with status 0.
+                 speech from the message's caption to the player's next key, Enter (Space in the
+                 arrows game), which ends the program with status 0.
 
 Last, every question's text and the final message must have been heard exactly once in the whole
 game, the window's title and how to start never after the launch, no picture's description may
@@ -174,16 +174,16 @@ class Player:
                           + f"\n  but within {STEP_SECONDS} s it said\n"
                           + "\n".join(f"    {s!r}" for s in said))
 
-    def dismiss(self, box):
-        """Return on the final message, once nothing has stopped Orca's speech since the message
-        came: the player heard it whole."""
+    def dismiss(self, box, key):
+        """The key (Return, Space) on the final message's button, once nothing has stopped Orca's
+        speech since the message came: the player heard it whole."""
         said = self.speech.since(self.final_said)
         start = next(i for i, u in enumerate(said) if u.startswith("alert"))
         if INTERRUPTED in said[start:]:
             raise Failure("Orca stopped the final message before the player's next key: "
                           + " | ".join(said))
         self.game.focus(box)
-        self.game.type("Return")
+        self.game.type(key)
 
     def comes_up(self, number, last=None):
         """What is said once when a question comes up: the last result and score, the question,
@@ -380,7 +380,9 @@ def play(args, transcript):
         player = Player(game, orca.speech, QUESTIONS, transcript)
         player.launch()
         GAMES[args.game](player, QUESTIONS)
-        player.dismiss(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS))
+        # Space presses the message's button as the arrows game presses every button.
+        player.dismiss(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS),
+                       "space" if args.game == "arrows" else "Return")
         status = game.wait_exit()
         if status != 0:
             raise Failure(f"dismissing the final message should end the program with status 0, "
