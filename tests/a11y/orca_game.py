@@ -375,7 +375,9 @@ def play(args, transcript):
             XGame(args.program, server, args.shots, f"{args.game}-program", bus=bus,
                   leak_check=False) as game:
         # Without a window manager the new window has no input focus until it is given one, and
-        # Orca speaks nothing of it before.
+        # Orca speaks nothing of it before. The game joins the accessibility bus as it starts, in
+        # its own time: given the focus before, it would tell Orca nothing of it.
+        bus.wait_for_application(os.path.basename(args.program))
         game.focus()
         player = Player(game, orca.speech, QUESTIONS, transcript)
         player.launch()
