@@ -315,10 +315,17 @@ private slots:
         QVERIFY(shown.open());
         const Form1& form = shown.form;
         Announcements told(form);
+        int focusMoves = 0;
+        const auto counting =
+            QObject::connect(qApp, &QApplication::focusChanged, [&focusMoves] { ++focusMoves; });
         QTest::mouseClick(child(form, QStringLiteral("cmdStart")), Qt::LeftButton);
+        QObject::disconnect(counting);
+        QCOMPARE(focusMoves, 0);
         QString result;
         int right = 0;
-        bool focusStayed = false; // on the first option, from the last question to this one
+        // The focus rests on the first option from the last question to this one; the click on
+        // the start button left it there.
+        bool focusStayed = true;
         for (int n = 1; n <= quiz::kQuestionCount; ++n) {
             const quiz::Question& q = quiz::QuestionTable[std::size_t(n - 1)];
             QString comesUp = QStringLiteral("Question %1 of 10. %2").arg(n).arg(fromTable(q.text));

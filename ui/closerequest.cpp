@@ -19,6 +19,9 @@ namespace {
 
 class CloseRequestHandler final : public QWindowSystemEventHandler {
 public:
+    CloseRequestHandler() = default;
+    Q_DISABLE_COPY_MOVE(CloseRequestHandler)
+
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
         if (event->type == QWindowSystemInterfacePrivate::Close) {
             QWindow* window =

@@ -166,6 +166,9 @@ Form1::Form1(GameEnd end, QWidget* parent)
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setGeometry(twips(2160, 600, 6135, 855));
     cmdStart->setFont(sansSerif(13.5));
+    // The start button goes as it is pressed: a click leaves the keyboard focus where it was, where
+    // a screen reader knows it to be, instead of passing it through a button about to vanish.
+    cmdStart->setFocusPolicy(Qt::TabFocus);
     applyTextColours();
 
     // Keyboard focus follows the options from the top, then the answer button, then the start.

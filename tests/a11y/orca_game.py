@@ -15,7 +15,8 @@ way, which Orca gets through the compositor as a player's. It is played in one o
 
   digits  1 to 4 and Enter, as the README tells, answering right and wrong by turns;
   arrows  Down and Up to an option, Space on it, Tab to the answer button and Space;
-  first   option 1 and Enter every time: the pick never moves the focus.
+  first   started by a click on the start button, then option 1 and Enter every time: the pick
+          never moves the focus.
 
 After each key the test waits, with a deadline, for what Orca must say next, in order:
 
@@ -30,8 +31,8 @@ After each key the test waits, with a deadline, for what Orca must say next, in 
                  focus move, and no such stop may come between the two;
   a pick or move the option's caption and whether it is selected, and nothing else;
   the end        the final message with its caption and button, whole: nothing stops Orca's
-                 speech from the message's caption to the player's next key, Enter, which ends
-                 the program with status 0.
+                 speech from the message's caption to the player's next key, Enter (Space in the
+                 arrows game), which ends the program with status 0.
 
 Last, every question's text and the final message must have been heard exactly once in the whole
 game, the window's title and how to start never after the launch, no picture's description may
@@ -49,6 +50,7 @@ import time
 
 from driver.desktopbus import SessionBus
 from driver.desktops import DesktopGame, GnomeShell
+from driver.layout import CMD_START
 from driver.proc import Failure
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
 from driver.xdisplay import XGame, XServer
@@ -154,31 +156,36 @@ class Player:
     def press(self, key, expected, what, whole=()):
         """Presses the key and waits for the expected phrases, in order; from the first phrase of
         `whole` to the last, Orca must not stop speaking."""
+        self.act(lambda: self.game.type(key), key, expected, what, whole)
+
+    def act(self, action, name, expected, what, whole=()):
+        """Does what the player does (a key, a click, named `name`) and waits for the expected
+        phrases as press() does."""
         mark = self.speech.mark()
-        self.game.type(key)
+        action()
         heard = self.speech.wait_for(expected, mark, STEP_SECONDS)
         said = self.speech.since(mark)
-        self.transcript.append(f"{key:10} {' | '.join(said)}")
+        self.transcript.append(f"{name:10} {' | '.join(said)}")
         if heard and whole and not unbroken(whole, said):
-            raise Failure(f"{what}: after the key {key} Orca cut short its speech between "
+            raise Failure(f"{what}: after {name} Orca cut short its speech between "
                           f"{whole[0].strip()!r} and {whole[-1].strip()!r}:\n"
                           + "\n".join(f"    {s!r}" for s in said))
         if not heard:
-            raise Failure(f"{what}: after the key {key} Orca should have said, in this order,\n"
+            raise Failure(f"{what}: after {name} Orca should have said, in this order,\n"
                           + "\n".join(f"    {e.strip()!r}" for e in expected)
                           + f"\n  but within {STEP_SECONDS} s it said\n"
                           + "\n".join(f"    {s!r}" for s in said))
 
-    def dismiss(self, box):
-        """Return on the final message, once nothing has stopped Orca's speech since the message
-        came: the player heard it whole."""
+    def dismiss(self, box, key):
+        """The key (Return, Space) on the final message's button, once nothing has stopped Orca's
+        speech since the message came: the player heard it whole."""
         said = self.speech.since(self.final_said)
         start = next(i for i, u in enumerate(said) if u.startswith("alert"))
         if INTERRUPTED in said[start:]:
             raise Failure("Orca stopped the final message before the player's next key: "
                           + " | ".join(said))
         self.game.focus(box)
-        self.game.type("Return")
+        self.game.type(key)
 
     def comes_up(self, number, last=None):
         """What is said once when a question comes up: the last result and score, the question,
@@ -217,10 +224,17 @@ class Player:
         self.press("shift+Tab", [START_BUTTON], "Shift+Tab from the options")
         self.focus = "start"
 
-    def start(self):
+    def start(self, by_mouse=False):
+        """Space on the focused start button, or a click on it."""
         self.question = 1
         expected = news_and_option(self.comes_up(1), lands_on(self.caption(0), False))
-        self.press("space", expected, "Space on the start button", whole=expected)
+        if by_mouse and self.focus == 0:  # a click leaves the focus on the first option
+            expected = news_and_option_in_place(self.comes_up(1), self.caption(0))
+        if by_mouse:
+            self.act(lambda: self.game.click(CMD_START), "click", expected,
+                     "a click on the start button", whole=expected)
+        else:
+            self.press("space", expected, "Space on the start button", whole=expected)
         self.focus = 0
 
     def digit(self, i):
@@ -264,11 +278,11 @@ class Player:
 
 # What the toolkit itself prints while a screen reader follows the game, whatever the game does:
 # Qt 6.4 reports each key that the screen reader took longer than 100 ms to let through (on a busy
-# machine), Qt 6.8 each kind of event a screen reader asks for that the toolkit never sends (Orca
-# 48 asks for windows' destruction), and on Wayland each time the compositor's word that a window
-# lost the keyboard's text input comes after the window is gone (GNOME Shell, as the final message
-# closes).
-TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::keyEventError |"
+# machine), and the screen reader's late answer; Qt 6.8 each kind of event a screen reader asks
+# for that the toolkit never sends (Orca 48 asks for windows' destruction), and on Wayland each
+# time the compositor's word that a window lost the keyboard's text input comes after the window
+# is gone (GNOME Shell, as the final message closes).
+TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::(keyEventError |notifyKeyboardListenerCallback )|"
                             r"qt\.accessibility\.atspi: Subscription string not handled: |"
                             r"qt\.qpa\.wayland\.textinput: .* Got leave event for surface 0x0 ")
 
@@ -348,8 +362,7 @@ def arrows_game(player, questions):
 
 
 def first_game(player, questions):
-    player.shift_tab_to_start()
-    player.start()
+    player.start(by_mouse=True)
     for _ in questions:
         player.digit(0)
         player.answer("Return", 0)
@@ -376,12 +389,16 @@ def play(args, transcript):
              else XGame(args.program, display, args.shots, f"{name}-program", bus=bus,
                         leak_check=False)) as game:
         # Without a window manager the new window has no input focus until it is given one, and
-        # Orca speaks nothing of it before.
+        # Orca speaks nothing of it before. The game joins the accessibility bus as it starts, in
+        # its own time: given the focus before, it would tell Orca nothing of it.
+        bus.wait_for_application(os.path.basename(args.program))
         game.focus()
         player = Player(game, orca.speech, QUESTIONS, transcript)
         player.launch()
         GAMES[args.game](player, QUESTIONS)
-        player.dismiss(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS))
+        # Space presses the message's button as the arrows game presses every button.
+        player.dismiss(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS),
+                       "space" if args.game == "arrows" else "Return")
         status = game.wait_exit()
         if status != 0:
             raise Failure(f"dismissing the final message should end the program with status 0, "

@@ -5,11 +5,12 @@
 """A private D-Bus session bus, from which the accessibility bus starts as on a desktop."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 
-from driver.proc import adopt_orphans, check, end_session, read_line, run, stop
+from driver.proc import adopt_orphans, check, end_session, read_line, run, stop, wait_until
 
 # The session bus starts the accessibility bus launcher from this description on first use.
 ACCESSIBILITY_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
@@ -67,6 +68,30 @@ class SessionBus:
         """dbus-send on this bus, with a reply: its output."""
         return run(["dbus-send", "--session", "--print-reply", *args],
                    env={**os.environ, **self.env()})
+
+    def applications(self):
+        """The names of the programs that have joined the accessibility bus, as its registry
+        lists them."""
+        a11y = self.accessibility_bus()
+
+        def ask(*args):
+            return run(["dbus-send", f"--bus={a11y}", "--print-reply", *args],
+                       env={**os.environ, **self.env()}, check_status=False)
+
+        listed = ask("--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                     "org.a11y.atspi.Accessible.GetChildren")
+        names = []
+        for peer, path in re.findall(r'string "([^"]+)"\s+object path "([^"]+)"', listed):
+            named = ask(f"--dest={peer}", path, "org.freedesktop.DBus.Properties.Get",
+                        "string:org.a11y.atspi.Accessible", "string:Name")
+            names += re.findall(r'variant\s+string "([^"]*)"', named)
+        return names
+
+    def wait_for_application(self, name, timeout=30):
+        """Waits until a program of this name has joined the accessibility bus: only then does a
+        screen reader hear of its windows."""
+        wait_until(lambda: name in self.applications(), timeout,
+                   f"{name} on the accessibility bus", interval=0.1)
 
     def accessibility_bus(self):
         """Starts the accessibility bus if it is not up yet; its address."""
