@@ -413,6 +413,27 @@ private slots:
         checkTexts(light.color(QPalette::Window));
     }
 
+    // A desktop's theme gives each kind of control a palette of its own (Qt's GTK theme fills an
+    // option's indicator lighter than its window's face): the options take the one for options,
+    // never that of another kind they also are, whatever the order the toolkit keeps them in.
+    void optionsTakeTheThemesPaletteForOptions() {
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        const QColor forOptions(246, 245, 244);
+        int shade = 0;
+        for (const char* kind : {"QObject", "QWidget", "QAbstractButton", "QRadioButton"}) {
+            QPalette palette = light;
+            palette.setColor(QPalette::Base, qstrcmp(kind, "QRadioButton") == 0
+                                                 ? forOptions
+                                                 : QColor(250, 249, 248 - shade++));
+            QApplication::setPalette(palette, kind);
+        }
+        Ending ending;
+        Form1 form(ending.hooks());
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(option(form, i)->palette().color(QPalette::Base), forOptions);
+    }
+
     // The real message box, dismissed in each of the ways a player can.
     void finalMessageBox_data() {
         QTest::addColumn<Dismissal>("how");

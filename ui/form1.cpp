@@ -180,8 +180,10 @@ Form1::Form1(GameEnd end, QWidget* parent)
     // A key held down acts once, wherever the focus is: no run of arrows or tabs.
     auto* keyRepeat = new KeyRepeatFilter(this);
     const std::array<QWidget*, 6> focusable{cmdStart, cmdGuess, opt[0], opt[1], opt[2], opt[3]};
-    for (QWidget* control : focusable)
+    for (QWidget* control : focusable) {
         control->installEventFilter(keyRepeat);
+        control->installEventFilter(this); // Enter goes to the window (eventFilter)
+    }
 
     // The options form one tab stop; the arrow keys move within them. While a question is on
     // display, 1 to 4 pick an option and Enter answers (keyReleaseEvent). A held key acts once,
@@ -243,7 +245,8 @@ void Form1::changeEvent(QEvent* event) {
 // Enter answers as the answer button does: when the key comes up, like a push button that acts on
 // its release. What follows the answer, the next question or the final message, then comes while
 // no key is down, and a screen reader, which stops what it is saying at every key press, speaks it
-// whole. The controls leave Enter to the window; their held keys' repeats never reach it.
+// whole. The controls leave Enter to the window (eventFilter); their held keys' repeats never reach
+// it.
 void Form1::keyPressEvent(QKeyEvent* event) {
     if (!isEnter(event)) {
         QWidget::keyPressEvent(event);
@@ -263,6 +266,21 @@ void Form1::keyReleaseEvent(QKeyEvent* event) {
     enterDown_ = 0;
     if (flow_.questionOnDisplay())
         cmdGuess->click();
+}
+
+// The window takes Enter before the control with the focus sees it. Under GNOME's and GTK's
+// platform themes Enter presses a focused button, as in GTK programs: it would press the option
+// with the focus, which answers nothing, or start the game from the start button.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((press || event->type() == QEvent::KeyRelease) && isEnter(static_cast<QKeyEvent*>(event))) {
+        if (press)
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+        else
+            keyReleaseEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::applyTextColours() {

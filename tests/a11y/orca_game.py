@@ -6,11 +6,12 @@
 
 """What a blind player hears: a whole game with the real screen reader, Orca.
 
-    orca_game.py --program PATH --shots DIR GAME
+    orca_game.py --program PATH --shots DIR [--desktop gnome] GAME
 
 The game runs in a private X server with Orca in a private session (orca_session.py), played
-with real keys through XTEST, each held down as long as a person holds one, in one of three
-ways:
+with real keys through XTEST, each held down as long as a person holds one; with --desktop gnome,
+natively on Wayland inside a private GNOME Shell, whose remote desktop types the keys the same
+way, which Orca gets through the compositor as a player's. It is played in one of three ways:
 
   digits  1 to 4 and Enter, as the README tells, answering right and wrong by turns;
   arrows  Down and Up to an option, Space on it, Tab to the answer button and Space;
@@ -48,6 +49,7 @@ import tempfile
 import time
 
 from driver.desktopbus import SessionBus
+from driver.desktops import DesktopGame, GnomeShell
 from driver.layout import CMD_START
 from driver.proc import Failure
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
@@ -277,9 +279,12 @@ class Player:
 # What the toolkit itself prints while a screen reader follows the game, whatever the game does:
 # Qt 6.4 reports each key that the screen reader took longer than 100 ms to let through (on a busy
 # machine), and the screen reader's late answer; Qt 6.8 each kind of event a screen reader asks
-# for that the toolkit never sends (Orca 48 asks for windows' destruction).
+# for that the toolkit never sends (Orca 48 asks for windows' destruction), and on Wayland each
+# time the compositor's word that a window lost the keyboard's text input comes after the window
+# is gone (GNOME Shell, as the final message closes).
 TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::(keyEventError |notifyKeyboardListenerCallback )|"
-                            r"qt\.accessibility\.atspi: Subscription string not handled: ")
+                            r"qt\.accessibility\.atspi: Subscription string not handled: |"
+                            r"qt\.qpa\.wayland\.textinput: .* Got leave event for surface 0x0 ")
 
 
 def check_output(path):
@@ -366,14 +371,23 @@ def first_game(player, questions):
 GAMES = {"digits": digits_game, "arrows": arrows_game, "first": first_game}
 
 
+def run_name(args):
+    """The name of this run's files: the game's, and the desktop's where there is one."""
+    return args.game if args.desktop == "x11" else f"{args.game}-{args.desktop}"
+
+
 def play(args, transcript):
-    logs = os.path.join(args.shots, f"{args.game}-")
+    name = run_name(args)
+    logs = os.path.join(args.shots, f"{name}-")
     with tempfile.TemporaryDirectory(prefix="quiz-orca-") as workdir, \
-            XServer(log_path=f"{logs}xvfb.log") as server, \
             SessionBus(f"{logs}dbus-daemon.log") as bus, \
-            Orca(server, bus, os.path.join(workdir, "home"), logs) as orca, \
-            XGame(args.program, server, args.shots, f"{args.game}-program", bus=bus,
-                  leak_check=False) as game:
+            (GnomeShell(logs, bus, x11=True) if args.desktop == "gnome"
+             else XServer(log_path=f"{logs}xvfb.log")) as display, \
+            Orca(display, bus, os.path.join(workdir, "home"), logs) as orca, \
+            (DesktopGame(args.program, display, args.shots, f"{name}-program",
+                         leak_check=False) if args.desktop == "gnome"
+             else XGame(args.program, display, args.shots, f"{name}-program", bus=bus,
+                        leak_check=False)) as game:
         # Without a window manager the new window has no input focus until it is given one, and
         # Orca speaks nothing of it before. The game joins the accessibility bus as it starts, in
         # its own time: given the focus before, it would tell Orca nothing of it.
@@ -397,6 +411,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--desktop", choices=("x11", "gnome"), default="x11",
+                        help="where the game and Orca run: a private X server without a desktop, "
+                             "or inside a private GNOME Shell on Wayland, keys through it")
     parser.add_argument("game", choices=GAMES)
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
@@ -417,7 +434,7 @@ def main():
         outcome = 1
     finally:
         signal.alarm(0)
-        with open(os.path.join(args.shots, f"{args.game}-heard.txt"), "w") as f:
+        with open(os.path.join(args.shots, f"{run_name(args)}-heard.txt"), "w") as f:
             f.write("\n".join(transcript) + "\n")
     print("\n".join(transcript))
     print(f"{'passed' if outcome == 0 else 'FAILED'}: the {args.game} game, "

@@ -4,8 +4,8 @@
 
 """The real screen reader, Orca, in a private session of its own, and what it speaks.
 
-Orca runs on a private X server and a private session bus (driver.xdisplay.XServer and
-driver.desktopbus.SessionBus), from which the accessibility bus is started as on a desktop, with
+Orca runs on a private X server, or inside a private GNOME Shell (driver.desktops.GnomeShell),
+and a private session bus (driver.desktopbus.SessionBus), from which the accessibility bus is started as on a desktop, with
 an empty home of its own and no speech server: what it would say is read from its debug output,
 one line "SPEECH OUTPUT: '...'" for each utterance.
 
@@ -162,6 +162,7 @@ class Orca:
         env = {k: v for k, v in self.server.env().items()
                if not k.startswith(("XDG_", "QT_", "GTK_"))}
         env.update(self.bus.env())
+        env.update(self.server.session_env())
         env.update(HOME=self.home,
                    # Orca's settings stay in this process; nothing is written for a desktop.
                    GSETTINGS_BACKEND="memory",

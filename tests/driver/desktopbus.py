@@ -104,3 +104,60 @@ class SessionBus:
         self.call("--dest=org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
                   "string:org.a11y.Status", "string:ScreenReaderEnabled",
                   "variant:boolean:true")
+
+
+class SystemBus:
+    """A private system bus: dbus-daemon in the system bus's role, on a socket in a folder of its
+    own, for a desktop shell that will not start without one (it asks it for logins, accounts,
+    network and power, and takes no for an answer). Reached through DBUS_SYSTEM_BUS_ADDRESS (see
+    env()); ended by process id with what it started."""
+
+    CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+"""
+
+    def __init__(self, log_path=None):
+        self.log_path = log_path
+        self.process = None
+        self.address = None
+        self.folder = None
+
+    def __enter__(self):
+        check(shutil.which("dbus-daemon"), "dbus-daemon is not installed (see tools/deps/a11y.txt)")
+        self.folder = tempfile.mkdtemp(prefix="quiz-system-bus-")
+        config = os.path.join(self.folder, "system.conf")
+        with open(config, "w") as f:
+            f.write(self.CONFIG.format(folder=self.folder))
+        try:
+            with open(self.log_path or os.devnull, "wb") as log:
+                self.process = subprocess.Popen(
+                    ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
+                    stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL,
+                    start_new_session=True)
+            self.address = read_line(self.process.stdout.fileno(), self.process, "bus address")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if self.process:
+            stop(self.process)
+            self.process.stdout.close()
+            end_session(self.process.pid)
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def env(self):
+        return {"DBUS_SYSTEM_BUS_ADDRESS": self.address}

@@ -19,6 +19,11 @@ class Image:
 
     def __init__(self, width, height, data, path=None):
         self.width, self.height, self.data, self.path = width, height, data, path
+        self.shade = 1  # how much the desktop darkens the window in the picture, each channel
+
+    def shaded(self, colour):
+        """A colour of the window as the picture shows it."""
+        return tuple(round(c * self.shade) for c in colour)
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
@@ -27,7 +32,9 @@ class Image:
     def crop(self, x, y, w, h):
         rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3]
                 for r in range(h)]
-        return Image(w, h, b"".join(rows))
+        image = Image(w, h, b"".join(rows))
+        image.shade = self.shade
+        return image
 
     def clip(self, rect):
         x, y, w, h = rect

@@ -91,8 +91,43 @@ class Program:
         """The client area of a window as an Image."""
         raise NotImplementedError
 
+    def frame(self, window=None):
+        """The window on the screen with its title bar and borders, where it has any."""
+        return self.geometry(window)
+
     def parent_caption(self, window):
         """The caption of the window that this one is a dialog of, or None."""
+        raise NotImplementedError
+
+    # Keys, as a person types them.
+    #
+    # A person's key stays down some 100 ms (xdotool's own taps last a few), long enough for
+    # whatever watches the keyboard beside the game, a screen reader, to take the press before the
+    # game acts on the release; and no person presses a key in the millisecond another came up,
+    # which X programs take for the key's auto-repeat.
+    PERSON_KEY_SECONDS = 0.1
+    PERSON_GAP_SECONDS = 0.05
+    _MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L", "alt": "Alt_L"}
+
+    def type(self, combination):
+        """Presses a key as a person does, with its modifiers ("shift+Tab"): the modifiers go down,
+        then the key, which stays down PERSON_KEY_SECONDS before all come up in reverse order;
+        the next key comes PERSON_GAP_SECONDS later at the soonest. The display system gives
+        key_down and key_up."""
+        *modifiers, name = combination.split("+")
+        keys = [self._MODIFIERS[m.lower()] for m in modifiers] + [name]
+        for key in keys:
+            self.key_down(key)
+        time.sleep(self.PERSON_KEY_SECONDS)
+        for key in reversed(keys):
+            self.key_up(key)
+        time.sleep(self.PERSON_GAP_SECONDS)
+
+    def key_down(self, name):
+        """Presses the key named as X names its keysym ("Return", "space", "1", "Tab")."""
+        raise NotImplementedError
+
+    def key_up(self, name):
         raise NotImplementedError
 
     # The program.

@@ -31,7 +31,14 @@ from driver.program import Program
 OUTPUT_SIZE = (1280, 1024)
 BTN_LEFT = 0x110  # linux/input-event-codes.h
 # The keys the tests type, by their names, and their codes (linux/input-event-codes.h).
-KEY_CODES = {"Escape": 1, "1": 2, "2": 3, "3": 4, "4": 5, "Tab": 15, "Return": 28, "space": 57}
+KEY_CODES = {"Escape": 1, "1": 2, "2": 3, "3": 4, "4": 5, "Tab": 15, "Return": 28, "space": 57,
+             "Control_L": 29, "Shift_L": 42, "Alt_L": 56, "F4": 62, "Up": 103, "Down": 108}
+
+
+def key_code(name):
+    """The code of the key of this name (see KEY_CODES)."""
+    check(name in KEY_CODES, f"the tests' keyboard has no key {name!r}")
+    return KEY_CODES[name]
 # The virtual keyboard is a US keyboard: the same keymap for every key, all along. (A keyboard of
 # its own for each key, with a keymap of its own, would let the toolkit, which matches shortcuts
 # against the keymap of the moment it gets round to a key, read a key through the next one's.)
@@ -221,8 +228,7 @@ class Seat:
 
     def key(self, name, state):
         """Presses (state 1) or releases (0) the key of this name (see KEY_CODES)."""
-        check(name in KEY_CODES, f"the virtual keyboard has no key {name!r}")
-        self.client.send(self.keyboard, 1, ("u", self.now()), ("u", KEY_CODES[name]),
+        self.client.send(self.keyboard, 1, ("u", self.now()), ("u", key_code(name)),
                          ("u", state))
         self.client.roundtrip()
 

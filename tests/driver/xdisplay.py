@@ -280,6 +280,10 @@ class XServer:
         """The environment of a program of ours on this display: a tool, a screen reader."""
         return {**os.environ, "DISPLAY": self.display}
 
+    def session_env(self):
+        """What a desktop session would tell a program of itself: there is none."""
+        return {}
+
 
 class WindowManager:
     """A window manager on a test's X server, as a desktop runs one: openbox or xfwm4 with its
@@ -440,27 +444,6 @@ class XGame(Program):
     def key(self, *names):
         for name in names:
             self.xdotool("key", name)
-
-    # A person's key stays down some 100 ms (xdotool's own taps last a few), long enough for
-    # whatever watches the keyboard beside the game, a screen reader, to take the press before the
-    # game acts on the release; and no person presses a key in the millisecond another came up,
-    # which X programs take for the key's auto-repeat.
-    PERSON_KEY_SECONDS = 0.1
-    PERSON_GAP_SECONDS = 0.05
-    _MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L", "alt": "Alt_L"}
-
-    def type(self, combination):
-        """Presses a key as a person does, with its modifiers ("shift+Tab"): the modifiers go down,
-        then the key, which stays down PERSON_KEY_SECONDS before all come up in reverse order;
-        the next key comes PERSON_GAP_SECONDS later at the soonest."""
-        *modifiers, name = combination.split("+")
-        keys = [self._MODIFIERS[m.lower()] for m in modifiers] + [name]
-        for key in keys:
-            self.key_down(key)
-        time.sleep(self.PERSON_KEY_SECONDS)
-        for key in reversed(keys):
-            self.key_up(key)
-        time.sleep(self.PERSON_GAP_SECONDS)
 
     def tap(self, name):
         """Presses and releases the key that carries this keysym, with the modifiers as they

@@ -81,7 +81,7 @@ def background(image):
 
 
 def text_pixels(image, rect, colour, least=0.85):
-    return image.count(rect, text_of(colour, background(image), least))
+    return image.count(rect, text_of(image.shaded(colour), background(image), least))
 
 
 def check_client_size(game, expected):
@@ -331,7 +331,8 @@ def play(session, game, choices, ways, start="mouse", look=None):
         for number, crop, purple, path in shots:
             check(purple > 10, f"lblanswer should show a purple result inside {LBL_ANSWER} "
                                f"after question {number} (screenshot {path})")
-            check(crop.data == reference.data,
+            # (where the desktop darkens the window behind the final message, darker)
+            check(crop.shade != reference.shade or crop.data == reference.data,
                   f"lblanswer {LBL_ANSWER} after question {number} ({path}) should look as after "
                   f"question {first}: both answers were {word}")
     if results[True] and results[False]:
@@ -392,13 +393,17 @@ def click_behind_message(game, box, behind):
     """Clicks the game's options and answer button where the message does not cover them, then
     presses the message's button down: once the message shows it pressed, the clicks before it
     must have left the game's window as it was. Releasing the button must end the program."""
-    bx, by, bw, bh = game.geometry(box)
+    bx, by, bw, bh = game.frame(box)  # with the title bar the toolkit draws it in GNOME Shell
     mx, my, _, _ = game.geometry()
 
     def covered(rect):
         x, y, w, h = rect
         cx, cy = mx + x + w // 2, my + y + h // 2
         return bx <= cx < bx + bw and by <= cy < by + bh
+
+    def overlapped(rect):
+        x, y, w, h = rect
+        return mx + x < bx + bw and bx < mx + x + w and my + y < by + bh and by < my + y + h
 
     targets = [rect for rect in (*OPTIONS, CMD_GUESS) if not covered(rect)]
     check(any(rect in OPTIONS for rect in targets),
@@ -411,39 +416,61 @@ def click_behind_message(game, box, behind):
     game.wait_shot("message-pressed", changed(message, button),
                    f"the final message's button {button} should show that it is pressed",
                    window=box)
-    unchanged(behind, game.screenshot("final-clicked"), (*OPTIONS, LBL_TOP, LBL_CORRECT,
-                                                         LBL_ANSWER),
+    # Where the message lies over the window, the picture shows the message, its button pressed.
+    unchanged(behind, game.screenshot("final-clicked"),
+              [r for r in (*OPTIONS, LBL_TOP, LBL_CORRECT, LBL_ANSWER) if not overlapped(r)],
               f"clicks on {targets} of the game's window behind the final message")
     game.release()
 
 
-def case_mouse_game(session):
+# The mouse game: 6 right, on questions 1, 2, 3, 5, 8 and 10.
+MOUSE_CHOICES = [a if i not in (3, 5, 6, 8) else (a + 1) % 4 for i, a in enumerate(RIGHT_ANSWERS)]
+
+
+def mouse_game(session, game, look=None, message=None):
     """A whole game by mouse with right and wrong answers. Clicks on the game's window while the
-    final message is up change nothing; a click on its button ends the program."""
-    right = set(range(10)) - {3, 5, 6, 8}  # 6 right: questions 1, 2, 3, 5, 8 and 10
-    choices = [a if i in right else (a + 1) % 4 for i, a in enumerate(RIGHT_ANSWERS)]
+    final message is up change nothing; a click on its button ends the program. message(box),
+    where given, is shown the final message's window once it is up."""
+    play(session, game, MOUSE_CHOICES, "mouse", look=look)
+    box, behind = wait_final_message(game)
+    if message:
+        message(box)
+    click_behind_message(game, box, behind)
+    check_ends(game, "a click on the final message's button")
+
+
+def case_mouse_game(session):
     with session.server() as server, session.game(server) as game:
-        play(session, game, choices, "mouse")
-        box, behind = wait_final_message(game)
-        click_behind_message(game, box, behind)
-        check_ends(game, "a click on the final message's button")
+        mouse_game(session, game)
+
+
+# The keyboard game: one question left unanswered (2), one wrong by Tab, Tab and Space (5), one
+# wrong by its digit (7).
+KEYBOARD_CHOICES = [None if i == 1 else 0 if i == 4 else (a + 2) % 4 if i == 6 else a
+                    for i, a in enumerate(RIGHT_ANSWERS)]
+KEYBOARD_WAYS = ["keys", "keys", "tab", "backtab", "tab-around", "keys", "keys", "keys",
+                 "tab-around", "keys"]
+
+
+def keyboard_game(session, game, message=None):
+    """A whole game by keys: started by Tab, Tab and Space, one question left unanswered, the
+    answer button reached by Tab and by Shift+Tab, the options by Tab past it; Escape
+    dismisses the final message. message(box) as for mouse_game."""
+    play(session, game, KEYBOARD_CHOICES, KEYBOARD_WAYS, start="tab")
+    box, _ = wait_final_message(game)
+    if message:
+        message(box)
+    game.key("Escape")
+    check_ends(game, "Escape on the final message")
 
 
 def case_keyboard_game(session):
-    """A whole game by keys: started by Tab, Tab and Space, one question left unanswered, the
-    answer button reached by Tab and by Shift+Tab, the options by Tab past it; Escape
-    dismisses the final message."""
-    choices = list(RIGHT_ANSWERS)
-    choices[1] = None  # Enter with no option chosen
-    choices[4] = 0  # wrong, by Tab, Tab and Space
-    choices[6] = (RIGHT_ANSWERS[6] + 2) % 4
-    ways = ["keys", "keys", "tab", "backtab", "tab-around", "keys", "keys", "keys", "tab-around",
-            "keys"]
-    with session.server() as server, session.game(server) as game:
-        play(session, game, choices, ways, start="tab")
-        wait_final_message(game)
-        game.key("Escape")
-        check_ends(game, "Escape on the final message")
+    """The keyboard game as in a GNOME session on X, whose platform theme lets Enter press the
+    focused button, an option among them: Enter must still answer (the keypad game has the
+    toolkit's own theme)."""
+    with session.server() as server, \
+            session.game(server, env={"XDG_CURRENT_DESKTOP": "GNOME"}) as game:
+        keyboard_game(session, game)
 
 
 def case_keypad_game(session):
@@ -669,13 +696,13 @@ def difference(image, reference):
     return len(xs), (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
 
 
-def case_wayland_game(session):
-    """A whole game on Wayland, natively, under a private headless compositor: by mouse and keys,
-    Enter held down twice, the final message a dialog of the game's window, dismissed by Enter;
-    status 0. The start screen and question 3 must be, pixel for pixel, what X at 96 dpi shows of
-    them in this same run."""
+def x_reference(session, choices, ways, bus=None, env=None):
+    """The moments of SAME_AS_X on X at 96 dpi, at rest, reached by these first answers; the
+    game on this session bus (a desktop's, whose settings it reads), with these variables."""
     reference = {}
-    with session.server() as server, session.game(server, name=f"{session.case}-x11") as game:
+    with session.server() as server, \
+            XGame(session.program, server, session.shots, f"{session.case}-x11", env=env,
+                  bus=bus) as game:
 
         def keep(moment, image):
             if moment in SAME_AS_X:
@@ -683,28 +710,43 @@ def case_wayland_game(session):
                 image = reference[moment] = game.settled_shot(moment_label(moment))
             return image
 
-        play(session, game, WAYLAND_CHOICES[:len(X_WAYS)], X_WAYS, look=keep)
+        play(session, game, choices[:len(ways)], ways, look=keep)
+    return reference
 
+
+def same_as_x(game, reference, where):
+    """A look() for play(): at each moment of the reference, the window (the pointer at rest)
+    must come to be the reference's pixels exactly."""
+
+    def compare(moment, image):
+        if moment not in reference:
+            return image
+        game.park()
+        want = reference[moment]
+        try:
+            return game.wait_shot(moment_label(moment), lambda im: im.data == want.data,
+                                  f"{moment_label(moment)} should be as on X")
+        except Failure:
+            image = game.screenshot(moment_label(moment))
+            count, box = difference(image, want)
+            raise Failure(f"at {moment_label(moment)} the window {where} ({image.path}) differs "
+                          f"from X ({want.path}) in {count} pixels, within {box} (x, y, width, "
+                          "height)") from None
+
+    return compare
+
+
+def case_wayland_game(session):
+    """A whole game on Wayland, natively, under a private headless compositor: by mouse and keys,
+    Enter held down twice, the final message a dialog of the game's window, dismissed by Enter;
+    status 0. The start screen and question 3 must be, pixel for pixel, what X at 96 dpi shows of
+    them in this same run."""
+    reference = x_reference(session, WAYLAND_CHOICES, X_WAYS)
     with session.compositor() as compositor, session.wayland_game(compositor) as game:
         rate, delay = compositor.repeat
         print(f"the compositor repeats held keys {rate} times a second after {delay} ms")
-
-        def compare(moment, image):
-            if moment not in SAME_AS_X:
-                return image
-            game.park()
-            want = reference[moment]
-            try:
-                return game.wait_shot(moment_label(moment), lambda im: im.data == want.data,
-                                      f"{moment_label(moment)} should be as on X")
-            except Failure:
-                image = game.screenshot(moment_label(moment))
-                count, box = difference(image, want)
-                raise Failure(f"at {moment_label(moment)} the window on Wayland ({image.path}) "
-                              f"differs from X ({want.path}) in {count} pixels, within {box} "
-                              f"(x, y, width, height)") from None
-
-        play(session, game, WAYLAND_CHOICES, WAYLAND_WAYS, look=compare)
+        play(session, game, WAYLAND_CHOICES, WAYLAND_WAYS,
+             look=same_as_x(game, reference, "on Wayland"))
         wait_final_message(game)
         game.key("Return")
         check_ends(game, "Enter on the final message")
@@ -836,8 +878,10 @@ CASES = {"mouse_game": case_mouse_game, "keyboard_game": case_keyboard_game,
          **{theme: case_dark_theme for theme in DARK_THEMES}}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+def main(cases=None, description=__doc__):
+    """Runs the case named on the command line, from `cases` (by default this file's)."""
+    cases = cases or CASES
+    parser = argparse.ArgumentParser(description=description,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
     parser.add_argument("--assets", required=True)
@@ -845,7 +889,7 @@ def main():
     parser.add_argument("--text-colour-tool",
                         help="the tests' textcolourtool: which colour the game gives a text (the "
                              "dark_ cases and scale_2x need it)")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     session = Session(args, args.case)
     started_at = time.monotonic()
@@ -857,7 +901,7 @@ def main():
 
     signal.signal(signal.SIGTERM, terminated)
     try:
-        CASES[args.case](session)
+        cases[args.case](session)
     except Failure as failure:
         print(f"FAIL {args.case}: {failure}", file=sys.stderr)
         result = 1

@@ -1,0 +1,198 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""Whole games of quarvel-quiz inside the desktops players use: GNOME Shell and KWin.
+
+    e2e_desktops.py --program PATH --assets DIR --shots DIR --text-colour-tool PATH CASE
+
+Each case starts its own headless desktop (driver.desktops) and the game natively on Wayland in
+it, and plays with the desktop's own input as a player's keys and pointer, judging screenshots the
+way e2e_quiz.py does; the games and their checks are those of e2e_quiz.py.
+
+  gnome_mouse_game, gnome_keyboard_game   whole games in GNOME Shell, where the toolkit draws the
+      title bar; the start screen and question 3 of the mouse game pixel for pixel as on X in
+      the same run; the final message a dialog the shell attaches to the game's window
+  gnome_close   the title bar's x before the start and during question 5: the game ends with
+      status 0, no message
+  gnome_close_behind_final_message   the shell's close (Alt+F4) while the final message is up,
+      where GNOME offers no close of the window itself: the game ends with status 0
+  kwin_keyboard_game, kwin_close   a whole keyboard game in KWin; KWin's close before the start
+      and during question 5
+  kwin_breeze   under Plasma's platform theme at twice the size: Breeze Dark's texts exactly in
+      the colours the game works out for its face, light Breeze's in the design colours
+"""
+
+import os
+import sys
+import tempfile
+
+from driver.desktops import DesktopGame, GnomeShell, KWin
+from driver.proc import Failure, check, wait_until
+from driver.questions import BOX_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS
+from e2e_quiz import (CMD_START, MOUSE_CHOICES, answer, check_client_size, check_drawn_colours,
+                      check_question, keyboard_game, main, mouse_game, play_to_question_3,
+                      same_as_x, start_button_pixels, started, x_reference)
+
+
+def gnome(session, bus=None):
+    return GnomeShell(os.path.join(session.shots, f"{session.case}-"), bus)
+
+
+def kwin(session, size=None):
+    return KWin(os.path.join(session.shots, f"{session.case}-"), size=size)
+
+
+def game_in(session, desktop, name=None, scale=None, env=None):
+    return DesktopGame(session.program, desktop, session.shots, name or session.case, scale, env)
+
+
+def check_attached(game, box):
+    """The shell shows the final message attached to the game's window, as GNOME shows a modal
+    dialog."""
+    check(game.attached(box), "GNOME Shell should attach the final message to the game's window")
+
+
+def case_gnome_mouse_game(session):
+    """The whole mouse game in GNOME Shell; the start screen and question 3, reached by the same
+    clicks, must be what X shows of them, pixel for pixel."""
+    with gnome(session) as desktop:
+        # On X in a GNOME session the game reads the same settings through the same portal.
+        reference = x_reference(session, MOUSE_CHOICES, ["mouse", "mouse"], desktop.bus,
+                                {"XDG_CURRENT_DESKTOP": "GNOME"})
+        with game_in(session, desktop) as game:
+            mouse_game(session, game, look=same_as_x(game, reference, "in GNOME Shell"),
+                       message=lambda box: check_attached(game, box))
+
+
+def case_gnome_keyboard_game(session):
+    with gnome(session) as desktop, game_in(session, desktop) as game:
+        keyboard_game(session, game, message=lambda box: check_attached(game, box))
+
+
+def close_ends_game(game, when, close=None, showing=(MAIN_CAPTION,)):
+    """The player closes the game's window (by default from its title bar or KWin's): the program
+    ends with status 0 and shows no window on the way besides those showing already (no final
+    message)."""
+    (close or game.request_close)()
+    seen = set()
+
+    def ended():
+        if game.running():
+            seen.update(w["title"] for w in game.shown())
+            return False
+        return True
+
+    try:
+        wait_until(ended, 60, f"the program to end after its window was closed {when}")
+    except Failure as failure:
+        raise Failure(f"closing the window {when} should end the program, but {failure}") \
+            from None
+    status = game.process.returncode
+    check(seen <= set(showing), f"closing the window {when} should show no other window, but "
+                                f"{sorted(seen - set(showing))} appeared")
+    check(status == 0, f"closing the window {when} should end the program with status 0, "
+                       f"not {status}")
+
+
+def close_before_start_and_mid_game(session, desktop):
+    with game_in(session, desktop, f"{session.case}-before-start") as game:
+        check_client_size(game, (709, 505))
+        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
+                       f"the start button inside {CMD_START}")
+        close_ends_game(game, "before the start")
+    with game_in(session, desktop, f"{session.case}-mid-game") as game:
+        image = started(game)
+        for number in range(1, 5):
+            image = answer(game, number, RIGHT_ANSWERS[number - 1],
+                           "keys" if number % 2 == 0 else "mouse", image)
+        check_question(image, 5)
+        close_ends_game(game, "during question 5")
+
+
+def case_gnome_close(session):
+    """The × of the title bar that the toolkit draws in GNOME Shell, clicked before the start
+    and during question 5."""
+    with gnome(session) as desktop:
+        close_before_start_and_mid_game(session, desktop)
+
+
+def case_gnome_close_behind_final_message(session):
+    """The game's window closed while the final message is up, attached to the window, which the
+    shell dims: the game ends with status 0.
+
+    GNOME Shell offers no close of the window itself then. Its compositor gives no window that
+    has a modal dialog (the toolkit marks the message so, xdg_dialog_v1.set_modal) the pointer's
+    focus, so a click on the title bar's ×, which the toolkit draws inside the window, reaches
+    neither the window nor the toolkit, whatever the attach-modal-dialogs setting; and its
+    overview shows no close button on the preview of a window with an attached dialog. What it
+    offers is the close of the window with the focus, the message: Alt+F4, its key for closing a
+    window, which must end the game as any dismissal of the message does."""
+    with gnome(session) as desktop, game_in(session, desktop) as game:
+        image = started(game)
+        for number in range(1, 11):
+            image = answer(game, number, None, "keys", image)
+        box = game.find_window(BOX_CAPTION)
+        check_attached(game, box)
+        game.focus(box)
+        game.screenshot("final")
+        close_ends_game(game, "by the shell behind the final message",
+                        close=lambda: game.key("alt+F4"), showing=(MAIN_CAPTION, BOX_CAPTION))
+
+
+def case_kwin_keyboard_game(session):
+    with kwin(session) as desktop, game_in(session, desktop) as game:
+        keyboard_game(session, game)
+
+
+def case_kwin_close(session):
+    """KWin closes the game's window (as from its title bar) before the start and during
+    question 5."""
+    with kwin(session) as desktop:
+        close_before_start_and_mid_game(session, desktop)
+
+
+# Plasma's platform theme reads the colour scheme and the style from kdeglobals, where Plasma's
+# settings write them: the scheme's colours with its name.
+BREEZE_SCHEMES = {"dark": "BreezeDark", "light": "BreezeLight"}
+COLOUR_SCHEMES = "/usr/share/color-schemes"
+
+
+def plasma_settings(folder, scheme):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(COLOUR_SCHEMES, f"{scheme}.colors")) as f:
+        colours = f.read()
+    with open(os.path.join(folder, "kdeglobals"), "w") as f:
+        f.write(colours + f"\n[General]\nColorScheme={scheme}\n\n[KDE]\nwidgetStyle=Breeze\n")
+
+
+def case_kwin_breeze(session):
+    """At twice the size under Plasma's platform theme with Breeze: on Breeze Dark's face every
+    text's ink is exactly the colour the game works out for it, on light Breeze's the design's
+    own colour."""
+    with kwin(session, size=(1920, 1200)) as desktop:
+        for face, scheme in BREEZE_SCHEMES.items():
+            with tempfile.TemporaryDirectory(prefix="quiz-plasma-") as config:
+                plasma_settings(config, scheme)
+                env = {"QT_QPA_PLATFORMTHEME": "kde", "XDG_CONFIG_HOME": config}
+                with game_in(session, desktop, f"{session.case}-{face}", 2, env) as game:
+                    *_, image = play_to_question_3(game, 2)
+                    # Breeze underlines the focused option's caption in its highlight colour:
+                    # Tab takes the focus to the answer button, and each caption shows its ink.
+                    game.key("Tab")
+                    game.park()
+                    image = game.settled_shot("q03-rested")
+                    stop_game(game)
+            check_drawn_colours(session, image, 2, True, f"under {scheme}")
+
+
+def stop_game(game):
+    game.request_close()
+    game.wait_exit()
+
+
+CASES = {name[len("case_"):]: case for name, case in globals().items()
+         if name.startswith("case_")}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES, __doc__))
