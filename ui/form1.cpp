@@ -245,8 +245,7 @@ void Form1::changeEvent(QEvent* event) {
 // Enter answers as the answer button does: when the key comes up, like a push button that acts on
 // its release. What follows the answer, the next question or the final message, then comes while
 // no key is down, and a screen reader, which stops what it is saying at every key press, speaks it
-// whole. The controls leave Enter to the window (eventFilter); their held keys' repeats never reach
-// it.
+// whole. The window takes Enter from its controls (eventFilter); a held key's repeats do nothing.
 void Form1::keyPressEvent(QKeyEvent* event) {
     if (!isEnter(event)) {
         QWidget::keyPressEvent(event);
