@@ -17,8 +17,8 @@ way e2e_quiz.py does; the games and their checks are those of e2e_quiz.py.
       status 0, no message
   gnome_close_behind_final_message   the shell's close (Alt+F4) while the final message is up,
       where GNOME offers no close of the window itself: the game ends with status 0
-  kwin_keyboard_game, kwin_close   a whole keyboard game in KWin; KWin's close before the start
-      and during question 5
+  kwin_keyboard_game, kwin_close   a whole keyboard game in KWin; KWin's close before the start,
+      during question 5 and behind the final message
   kwin_breeze   under Plasma's platform theme at twice the size: Breeze Dark's texts exactly in
       the colours the game works out for its face, light Breeze's in the design colours
 """
@@ -146,10 +146,16 @@ def case_kwin_keyboard_game(session):
 
 
 def case_kwin_close(session):
-    """KWin closes the game's window (as from its title bar) before the start and during
-    question 5."""
+    """KWin closes the game's window (as from its title bar) before the start, during question 5
+    and while the final message is up, which then goes with it."""
     with kwin(session) as desktop:
         close_before_start_and_mid_game(session, desktop)
+        with game_in(session, desktop, f"{session.case}-behind-final-message") as game:
+            image = started(game)
+            for number in range(1, 11):
+                image = answer(game, number, None, "keys", image)
+            game.find_window(BOX_CAPTION)
+            close_ends_game(game, "behind the final message", showing=(MAIN_CAPTION, BOX_CAPTION))
 
 
 # Plasma's platform theme reads the colour scheme and the style from kdeglobals, where Plasma's
