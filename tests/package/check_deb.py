@@ -222,14 +222,21 @@ def check_files(args, problems):
 
 
 def check_lintian(args, problems):
-    # Lintian unpacks into TMPDIR: a scratch folder of the build, not the system's /tmp.
-    shutil.rmtree(args.scratch, ignore_errors=True)
-    os.makedirs(args.scratch)
-    done = subprocess.run(["lintian", "--pedantic", "--display-info", "--fail-on", "error,warning",
-                           args.deb],
-                          capture_output=True, text=True, timeout=240,
-                          env={**os.environ, "TMPDIR": args.scratch})
-    shutil.rmtree(args.scratch, ignore_errors=True)
+    # Lintian unpacks into TMPDIR: a scratch folder of the build, not the system's /tmp. Lintian
+    # cannot open what it unpacked when that folder's path has letters outside ASCII (a checkout
+    # in "Übungen/quiz"): it then gets a folder of its own in /var/tmp.
+    scratch = args.scratch
+    if not scratch.isascii():
+        scratch = tempfile.mkdtemp(prefix="quarvel-quiz-lintian-", dir="/var/tmp")
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    try:
+        done = subprocess.run(["lintian", "--pedantic", "--display-info", "--fail-on",
+                               "error,warning", args.deb],
+                              capture_output=True, text=True, timeout=240,
+                              env={**os.environ, "TMPDIR": scratch})
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
     print(done.stdout, end="")
     tags = done.stdout.splitlines()
     problems.check(done.returncode == 0, f"lintian failed ({done.returncode}): {done.stderr.strip()}")

@@ -6,7 +6,8 @@
 
     check_reproducible.py --source SRC --scratch DIR
 
-Copies the source tree SRC twice into DIR (emptied first) and makes the package in each copy as
+Copies the source tree SRC twice into DIR (emptied first; as root, the second copy goes to a folder
+of its own in /var/tmp, where user nobody can work) and makes the package in each copy as
 `make package` makes it (tools/make-package.sh), the second time differing from the first in
 everything but the source: the folders of the copy and of the build (another name, another depth,
 the build folder outside the copy), the files' times (a later checkout), the time of the build,
@@ -25,6 +26,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 # Folders of the copies and their builds: names and depths differ, the second build folder lies
@@ -121,11 +123,28 @@ def main():
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     os.chmod(scratch, 0o755)
+    # As root, the second package is made by nobody, who may be unable to enter the folders on the
+    # way to this one (a checkout in root's home, /root being 0700): nobody's copy, build and
+    # locale then lie in a folder of their own in /var/tmp, removed at the end.
+    elsewhere = None
+    if os.geteuid() == 0:
+        elsewhere = tempfile.mkdtemp(prefix="quarvel-quiz-reproducible-", dir="/var/tmp")
+        os.chmod(elsewhere, 0o755)
+    try:
+        return compare(source, scratch, elsewhere or scratch, as_nobody=elsewhere is not None)
+    finally:
+        if elsewhere:
+            shutil.rmtree(elsewhere, ignore_errors=True)
+
+
+def compare(source, scratch, second_scratch, as_nobody):
+    """Makes the first package in `scratch`, the second in `second_scratch`, and compares."""
     names = source_files(source)
-    first_copy, second_copy = (os.path.join(scratch, f) for f in (FIRST_COPY, SECOND_COPY))
-    first_build, second_build = (os.path.join(scratch, f) for f in (FIRST_BUILD, SECOND_BUILD))
+    first_copy, first_build = (os.path.join(scratch, f) for f in (FIRST_COPY, FIRST_BUILD))
+    second_copy, second_build = (os.path.join(second_scratch, f)
+                                 for f in (SECOND_COPY, SECOND_BUILD))
     copy_tree(source, names, first_copy, keep_times=True)
-    locale = compile_locale(scratch)
+    locale = compile_locale(second_scratch)
 
     base = {name: value for name, value in os.environ.items()
             if name not in ("SOURCE_DATE_EPOCH", "LANG", "LANGUAGE", "TZ", "HOME", "LOCPATH")
@@ -137,14 +156,14 @@ def main():
     # The second checkout is made after the first package: its files are newer, and so is the
     # build.
     copy_tree(source, names, second_copy, keep_times=False)
-    second_home = os.path.join(scratch, "second-place/home")
+    second_home = os.path.join(second_scratch, "second-place/home")
     os.makedirs(second_home)
     os.makedirs(second_build)
     user = None
-    if os.geteuid() == 0:
+    if as_nobody:
         nobody = pwd.getpwnam("nobody")
         user = (nobody.pw_uid, nobody.pw_gid)
-        for root, dirs, files in os.walk(os.path.join(scratch, "second-place")):
+        for root, dirs, files in os.walk(os.path.join(second_scratch, "second-place")):
             for name in [root, *(os.path.join(root, entry) for entry in dirs + files)]:
                 os.lchown(name, *user)
     print(f"second package as {'nobody' if user else 'this user (another one needs root)'}, "
