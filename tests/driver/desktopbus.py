@@ -100,10 +100,14 @@ class SessionBus:
 
     def enable_screen_reader(self):
         """Says on the bus what a screen reader says when it starts: programs that ask then open
-        up to the accessibility bus."""
+        up to the accessibility bus. The flag a screen reader sets is ScreenReaderEnabled where
+        the bus has it (at-spi2-core before 2.62) and IsEnabled, the general one, where it has
+        not; programs listen to either."""
+        status = self.call("--dest=org.a11y.Bus", "/org/a11y/bus",
+                           "org.freedesktop.DBus.Properties.GetAll", "string:org.a11y.Status")
+        flag = "ScreenReaderEnabled" if '"ScreenReaderEnabled"' in status else "IsEnabled"
         self.call("--dest=org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                  "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                  "variant:boolean:true")
+                  "string:org.a11y.Status", f"string:{flag}", "variant:boolean:true")
 
 
 class SystemBus:
