@@ -24,6 +24,7 @@ import time
 import traceback
 
 from driver.desktopbus import SessionBus
+from driver.program import own_output
 from driver.proc import Failure
 from driver.questions import (BOX_BUTTONS, BOX_CAPTION, GUESS_CAPTION, MAIN_CAPTION,
                               RESULT_HEADING, RIGHT, RIGHT_ANSWERS, SCORE_HEADING, START_CAPTION,
@@ -126,17 +127,25 @@ def dump(node, depth=0, limit=6):
     lines = ["  " * depth + describe(node)]
     if depth < limit:
         try:
-            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+            found = children(node)
         except Exception:
-            children = []
-        for child in children:
-            if child is not None:
-                lines.append(dump(child, depth + 1, limit))
+            found = []
+        for child in found:
+            lines.append(dump(child, depth + 1, limit))
     return "\n".join(lines)
 
 
+# Every object read from the bus is kept to the end of the run. With Python 3.14's pygobject, an
+# object let go of while the program's side of it goes away is freed inside the "defunct" event
+# that libatspi sends for it, and the test's own process crashed there (reading the final message).
+# Objects kept are freed only when the run is over.
+kept = []
+
+
 def children(node):
-    return [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
+    found = [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
+    kept.extend(found)
+    return found
 
 
 def walk(node, depth=0):
@@ -152,6 +161,7 @@ events = []  # (seconds, type, source, detail1) in arrival order
 
 
 def on_event(event):
+    kept.append(event.source)
     try:
         source = f"{role(event.source)} {event.source.name!r}"
     except Exception:
@@ -496,10 +506,9 @@ def main():
                     play(game)
                 # Nothing of the game's reaches its output while a screen reader follows it: no
                 # warning of the toolkit's accessibility bridge about an event it cannot take.
-                with open(game.log_path, errors="replace") as f:
-                    output = f.read()
+                output = own_output(game.log_path)
                 check(not output, "the program prints nothing over the whole game",
-                      output[-2000:])
+                      "\n".join(output[-20:]))
         except Abort as e:
             if str(e) not in failures:
                 failures.append(str(e))

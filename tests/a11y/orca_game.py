@@ -26,9 +26,10 @@ After each key the test waits, with a deadline, for what Orca must say next, in 
                  "Question n of 10", its text and, on 3, 9 and 10, what the picture shows; and
                  the first option, where the focus then rests, also when it was there already.
                  Orca 43 speaks this news as a notification, with the role word before it, and
-                 then the option; Orca 48 speaks it as an announcement, without a role word,
-                 after the option. Neither may be cut short: Orca stops what it is saying at a
-                 focus move, and no such stop may come between the two;
+                 then the option; Orca 48 and 51 speak it as an announcement, without a role
+                 word, after the option (Orca 51 speaks an option that kept the focus after the
+                 news). Neither may be cut short: Orca stops what it is saying at a focus move,
+                 and no such stop may come between the two;
   a pick or move the option's caption and whether it is selected, and nothing else;
   the end        the final message with its caption and button, whole: nothing stops Orca's
                  speech from the message's caption to the player's next key, Enter (Space in the
@@ -36,13 +37,14 @@ After each key the test waits, with a deadline, for what Orca must say next, in 
 
 Last, every question's text and the final message must have been heard exactly once in the whole
 game, the window's title and how to start never after the launch, no picture's description may
-name its question's answer, and the game may have printed nothing of its own. What Orca said after each key stays in DIR/GAME-heard.txt, beside
-Orca's debug output and the program's.
+name its question's answer, and the game may have printed nothing of its own. Utterances are
+compared by what they say, not by the full stop at their end, which Orca 51 mostly leaves out.
+What Orca said after each key stays in DIR/GAME-heard.txt, beside Orca's debug output and the
+program's.
 """
 
 import argparse
 import os
-import re
 import signal
 import sys
 import tempfile
@@ -51,10 +53,11 @@ import time
 from driver.desktopbus import SessionBus
 from driver.desktops import DesktopGame, GnomeShell
 from driver.layout import CMD_START
+from driver.program import own_output
 from driver.proc import Failure
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
 from driver.xdisplay import XGame, XServer
-from orca_session import INTERRUPTED, Orca
+from orca_session import INTERRUPTED, Orca, meaning
 
 STEP_SECONDS = 20  # the longest Orca may take to say what one key brings, on a busy machine
 ALARM_SECONDS = 280  # then the run is cut short, still ending what it started (CTest allows 300)
@@ -89,6 +92,7 @@ def unbroken(phrases, said):
     """Whether Orca spoke the phrases in order without stopping its speech between the first
     and the last."""
     text = utterances(*said)
+    phrases = [meaning(p) for p in phrases]
     start = at = text.find(phrases[0])
     for phrase in phrases:
         at = text.find(phrase, at)
@@ -99,7 +103,7 @@ def unbroken(phrases, said):
 
 
 def orca_release():
-    """Orca's major version: 43 on Debian 12, 48 on Debian 13."""
+    """Orca's major version: 43 on Debian 12, 48 on Debian 13, 51 on Debian testing."""
     from orca import orca_platform  # pylint: disable=import-outside-toplevel
     return int(orca_platform.version.split(".")[0])
 
@@ -132,7 +136,10 @@ def picked_in_place(caption):
 def news_and_option_in_place(news, caption):
     """News, and the option that keeps the focus taking a new caption. Orca 43 cannot say the
     caption from Qt 6.4's report of it, so the news ends with the option; Orca 48 speaks the
-    option itself as its caption changes, before the news."""
+    option itself as its caption changes, before the news; Orca 51 speaks it after the news, as
+    a change of name, without its role."""
+    if ORCA >= 51:
+        return news + [utterances(f"{caption} not selected")]
     if ORCA >= 48:
         return lands_on(caption, False) + news
     return news + [f"{caption}, not selected.\n"]
@@ -207,7 +214,7 @@ class Player:
                           + f", in this order; it said {self.speech.since(0)}")
         said = self.speech.since(0)
         self.transcript.append(f"{'(launch)':10} {' | '.join(said)}")
-        if "\n".join(said).count(HOW_TO_START) != 1:
+        if "\n".join(said).count(meaning(HOW_TO_START)) != 1:
             raise Failure(f"at launch Orca should have said how to start once; it said {said}")
         self.launched = len(said)
 
@@ -276,22 +283,10 @@ class Player:
         self.focus = 0
 
 
-# What the toolkit itself prints while a screen reader follows the game, whatever the game does:
-# Qt 6.4 reports each key that the screen reader took longer than 100 ms to let through (on a busy
-# machine), and the screen reader's late answer; Qt 6.8 each kind of event a screen reader asks
-# for that the toolkit never sends (Orca 48 asks for windows' destruction), and on Wayland each
-# time the compositor's word that a window lost the keyboard's text input comes after the window
-# is gone (GNOME Shell, as the final message closes).
-TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::(keyEventError |notifyKeyboardListenerCallback )|"
-                            r"qt\.accessibility\.atspi: Subscription string not handled: |"
-                            r"qt\.qpa\.wayland\.textinput: .* Got leave event for surface 0x0 ")
-
-
 def check_output(path):
     """The game printed nothing of its own while Orca followed it: no warning of the toolkit's
     accessibility bridge about an event the game sent, say."""
-    with open(path, errors="replace") as f:
-        lines = [line for line in f.read().splitlines() if not TOOLKIT_OUTPUT.match(line)]
+    lines = own_output(path)
     if lines:
         raise Failure("the game printed while Orca followed it:\n" + "\n".join(lines[:20]))
 
@@ -305,17 +300,18 @@ def check_whole_game(speech, questions, launched, final):
     titled = [u for u in said[launched:] if MAIN_CAPTION in u]
     if titled:
         problems.append(f"the window's title was heard during the game: {titled}")
+    final = meaning(final)
     if text.count(final) != 1:
         problems.append(f"the final message was heard {text.count(final)} times, not once")
     if not NEWS_ROLE:
         roles = [u for u in said if u.startswith("notification")]
         if roles:
             problems.append(f"the news came with a role word: {roles}")
-    hinted = [u for u in said[launched:] if HOW_TO_START in u]
+    hinted = [u for u in said[launched:] if meaning(HOW_TO_START) in u]
     if hinted:
         problems.append(f"how to start was heard after the launch: {hinted}")
     for n, q in enumerate(questions, 1):
-        times = text.count(q.text)
+        times = text.count(meaning(q.text))
         if times != 1:
             problems.append(f"question {n}'s text was heard {times} times, not once")
     for n in PICTURES:
@@ -323,7 +319,7 @@ def check_whole_game(speech, questions, launched, final):
         # What the announcement says of the picture: from "Picture:" to the end of its sentence
         # (an option may follow it, and the options hold the answer).
         told = [u.partition("Picture:")[2].partition(". ")[0] for u in said
-                if f"Question {n} of 10." in u]
+                if f"Question {n} of 10" in u]
         named = [w for w in right.split() if len(w) > 3 and any(w in u for u in told)]
         if named:
             problems.append(f"question {n}: the picture's description names the answer "

@@ -40,6 +40,19 @@ _INTERRUPTS = "DEFAULT: Interrupting presentation"
 _SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?\{.*\}\s*$")
 
 
+def plain(utterance):
+    """An utterance without the full stop at its end. Orca 43 and 48 end nearly every utterance
+    with one, Orca 51 far fewer ("Option 1 not selected radio button"): what Orca means is the
+    same, and only that is compared."""
+    return utterance.removesuffix(".")
+
+
+def meaning(phrase):
+    """A phrase to look for, compared as plain() compares utterances: without a full stop where
+    it ends a line or the phrase itself; every other character as it stands."""
+    return re.sub(r"\.(?=\n|$)", "", phrase)
+
+
 class Speech:
     """What Orca has spoken so far, in order, and a way to wait for more."""
 
@@ -65,7 +78,7 @@ class Speech:
                 for line in (l.decode(errors="replace") for l in lines):
                     spoken = _SPOKEN.search(line)
                     if spoken:
-                        said.append(spoken.group(1))
+                        said.append(plain(spoken.group(1)))
                     elif _INTERRUPTS in line:
                         said.append(INTERRUPTED)
                 if said:
@@ -100,7 +113,7 @@ def in_order(phrases, utterances):
     are looked at as one text, one a line, so that a phrase "\nX\n" is a whole utterance; where
     Orca stopped its speech is left out."""
     text, at = "\n" + "\n".join(u for u in utterances if u != INTERRUPTED) + "\n", 0
-    for phrase in phrases:
+    for phrase in map(meaning, phrases):
         found = text.find(phrase, at)
         if found < 0:
             return False

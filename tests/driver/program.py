@@ -8,6 +8,7 @@ finding, measuring and photographing windows, input) is in xdisplay and wayland.
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -41,6 +42,27 @@ def sanitizer_options(env, leak_check=True):
     if not leak_check:
         kept.append("detect_leaks=0")
     env["ASAN_OPTIONS"] = ":".join(kept)
+
+
+# What the toolkit itself prints while a screen reader follows the game, whatever the game does:
+# Qt 6.4 reports each key that the screen reader took longer than 100 ms to let through (on a busy
+# machine), and the screen reader's late answer; Qt 6.8 each kind of event a screen reader asks
+# for that the toolkit never sends (Orca 48 asks for windows' destruction), and on Wayland each
+# time the compositor's word that a window lost the keyboard's text input comes after the window
+# is gone (GNOME Shell, as the final message closes); Qt 6.11 that it has no private connection
+# to offer when at-spi2-core 2.62's client library asks for one (it then keeps to the bus).
+TOOLKIT_OUTPUT = re.compile(r"QSpiApplication::(keyEventError |notifyKeyboardListenerCallback )|"
+                            r"qt\.accessibility\.atspi: Subscription string not handled: |"
+                            r"qt\.qpa\.wayland\.textinput: .* Got leave event for surface 0x0 |"
+                            r"qt\.accessibility\.atspi: AtSpiAdaptor::applicationInterface does "
+                            r"not implement \"GetApplicationBusAddress\" ")
+
+
+def own_output(path):
+    """The lines the game printed to its log at `path`, but for what the toolkit prints of its
+    own accord (TOOLKIT_OUTPUT)."""
+    with open(path, errors="replace") as f:
+        return [line for line in f.read().splitlines() if not TOOLKIT_OUTPUT.match(line)]
 
 
 def clear_shots(shots_dir, name):
