@@ -6,7 +6,7 @@
 # Both install what is missing first (Debian 12 or 13, as root): `make run` only what building and
 # running the game need, `make test` every list in tools/deps/.
 
-.PHONY: all deps deps-play build display run test test-default test-asan test-debian13 format format-check licence-check install package pictures clean
+.PHONY: all deps deps-play build display run test test-default test-asan test-debian13 test-debian-testing format format-check licence-check install package pictures clean
 
 all: build
 
@@ -57,10 +57,15 @@ test-asan:
 	@cmake --build --preset asan
 	@ctest --preset asan
 
-# The whole of `make test` again in a fresh Debian 13 root, made by mmdebstrap and removed after
-# (tools/debian-root.sh; as root). The machine's own release runs it with `make test`.
+# The whole of `make test` again in a fresh Debian 13 root and in a fresh Debian testing root, made
+# by mmdebstrap and removed after (tools/debian-root.sh; as root). The machine's own release runs
+# it with `make test`. The Debian 13 root keeps its checkout where a player might: in root's home,
+# which user nobody cannot enter, in a folder whose name has spaces and a letter outside ASCII.
 test-debian13:
-	@tools/debian-root.sh trixie make test
+	@QUIZ_SRC='/root/Übungen und Spiele/quarvel quiz' tools/debian-root.sh trixie make test
+
+test-debian-testing:
+	@tools/debian-root.sh testing make test
 
 # Every file says under which licence it stands (the REUSE convention: SPDX headers, .reuse/dep5).
 licence-check:

@@ -13,6 +13,8 @@
 #                                               keep the root in that folder between runs (made
 #                                               when absent), with its packages and build folders;
 #                                               one command at a time, as each lays /src anew
+#   QUIZ_SRC='/root/My games/quiz' tools/debian-root.sh trixie
+#                                               the checkout in that folder of the root, not /src
 # The root runs in mount and PID namespaces of its own: what it mounts is gone when the command
 # ends, and so is every process it started; its process list holds its own processes only, so
 # nothing in it meets a copy of itself running outside. A temporary root is then removed.
@@ -37,12 +39,15 @@ cleanup() {
         wait "$child" 2>/dev/null || true
     fi
     rm -f "$checkout"
+    if [ -n "$root" ]; then rm -rf --one-file-system "$root.making"; fi
     if [ -z "${QUIZ_ROOT:-}" ] && [ -n "$root" ]; then rm -rf --one-file-system "$root"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 [ -n "$root" ] || root=$(mktemp -d /var/tmp/quarvel-quiz-root.XXXXXX)
+src=${QUIZ_SRC:-/src}
+case $src in /*) ;; *) echo "$0: QUIZ_SRC must be an absolute path" >&2; exit 2 ;; esac
 (cd "$top" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null --files-from=- -cf -) >"$checkout"
@@ -53,16 +58,30 @@ trap 'exit 143' TERM HUP
 # every process in the namespace (--kill-child).
 exec 3<&0
 unshare --mount --pid --fork --mount-proc --kill-child --propagation private -- sh -euc '
-    suite=$1 root=$2 checkout=$3; shift 3
+    suite=$1 root=$2 checkout=$3 src=$4; shift 4
     if [ ! -x "$root/usr/bin/make" ]; then
         echo "Making a Debian $suite root in $root"
-        mmdebstrap --quiet --variant=minbase --include=make,git,ca-certificates "$suite" "$root"
+        # Testing and unstable change daily, and a mirror that is not kept current serves their
+        # Release file past the date it says it is valid until, which apt refuses. For these two
+        # the date is not checked: what is tested is the newest the mirror has. A numbered release
+        # keeps the check.
+        valid=
+        case $suite in
+            testing | unstable | sid | forky) valid="--aptopt=Acquire::Check-Valid-Until \"false\"" ;;
+        esac
+        # Made beside the folder and moved there once whole: a run that fails half-way leaves no
+        # half-made root for the next run to stumble on.
+        rm -rf --one-file-system "$root.making"
+        mmdebstrap --quiet --variant=minbase --include=make,git,ca-certificates ${valid:+"$valid"} \
+            "$suite" "$root.making"
+        rmdir "$root" 2>/dev/null || true
+        mv -T "$root.making" "$root"
     fi
     cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-    mkdir -p "$root/src"
-    find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
-    tar -xf "$checkout" -C "$root/src"
-    chroot "$root" sh -c "cd /src && git init -q && git add -A"
+    mkdir -p "$root$src"
+    find "$root$src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+    tar -xf "$checkout" -C "$root$src"
+    chroot "$root" sh -c "cd \"\$1\" && git init -q && git add -A" sh "$src"
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
@@ -71,7 +90,7 @@ unshare --mount --pid --fork --mount-proc --kill-child --propagation private -- 
     mount -t tmpfs -o mode=755 tmpfs "$root/run"
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash -c "cd /src && \"\$@\"; exit \$?" bash "$@"
-' sh "$suite" "$root" "$checkout" "$@" <&3 &
+        bash -c "cd \"\$0\" && \"\$@\"; exit \$?" "$src" "$@"
+' sh "$suite" "$root" "$checkout" "$src" "$@" <&3 &
 child=$!
 wait "$child"
