@@ -67,7 +67,7 @@ unshare --mount --pid --fork --mount-proc --kill-child --propagation private -- 
         # keeps the check.
         valid=
         case $suite in
-            testing | unstable | sid | forky) valid="--aptopt=Acquire::Check-Valid-Until \"false\"" ;;
+            testing | unstable | sid) valid="--aptopt=Acquire::Check-Valid-Until \"false\"" ;;
         esac
         # Made beside the folder and moved there once whole: a run that fails half-way leaves no
         # half-made root for the next run to stumble on.
