@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The two commands a new machine needs: `make run` plays the game, `make test` runs every test.
-# Both install what is missing first (Debian 12 or 13, as root): `make run` only what building and
-# running the game need, `make test` every list in tools/deps/.
+# Both install what is missing first (Debian 12, 13 or testing, as root): `make run` only what
+# building and running the game need, `make test` every list in tools/deps/.
 
 .PHONY: all deps deps-play build display run test test-default test-asan test-debian13 test-debian-testing format format-check licence-check install package pictures clean
 

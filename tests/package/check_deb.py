@@ -105,7 +105,7 @@ def computed_depends(deb):
 def qt_abi_relation():
     """What ties a program that uses Qt's private API to the exact Qt it was built with: the
     relation the release's Qt core library provides for that, "qt6-base-abi (= 6.4.2)" on Debian 12,
-    "qt6-base-private-abi (= 6.8.2)" on Debian 13."""
+    "qt6-base-private-abi (= 6.8.2)" on Debian 13 (and 6.11.2 on Debian testing)."""
     listed = command("dpkg-query", "-W", "-f=${db:Status-Status} ${Provides}\n", "libqt6core6*")
     provided = [relation for line in listed.splitlines() if line.startswith("installed ")
                 for relation in relations(line.partition(" ")[2])
