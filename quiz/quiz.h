@@ -8,19 +8,23 @@
 //   quiz/   QuizFlow (this header) holds the three counters and runs the game; it knows the window
 //           only through QuizWindow. QuestionTable (questiontable.h) is the constant question data.
 //           Nothing in quiz/ includes a Qt header.
-//   ui/     Form1 owns a QuizFlow, builds the controls, implements QuizWindow and forwards its
-//           Load and the two button clicks to InitQuiz, StartQuiz and JudgeAnswer; after each it
-//           tells a screen reader what came up (Announcer), and it tints its texts to suit the
-//           window's face (textcolour.h). PictureStore decodes the built-in pictures on first
-//           request. main.cpp binds the real message box and the real end of the program, and
-//           installs what the program mends in the toolkit: held keys on X11 (x11autorepeat.cpp),
-//           the close request of a window behind the final message (closerequest.cpp).
+//   ui/     Form1 owns a QuizFlow, builds the controls at their places, implements QuizWindow and
+//           forwards its Load and the two button clicks to InitQuiz, StartQuiz and JudgeAnswer.
+//           Beside it, each with one job: GameKeys (the game's keys: digits, Enter on release, a
+//           held key acts once), Announcer (what a screen reader is told as a question comes up),
+//           TextTints (the texts' colours on the window's face), PictureStore (decodes the
+//           built-in pictures on first request), the final message box. main.cpp binds the real
+//           message box and the real end of the program.
+//   platform/  what the program mends in the toolkit, each where the toolkit needs it: held keys
+//           on X11 (x11autorepeat.h), the close request of a window behind the final message
+//           (closerequest.h).
 //
 // A typical event: the answer button is pressed while question 4 is on display. JudgeAnswer reads
 // whether option intAnswer is selected, scores it, writes "correct" or "incorrect", hides the
 // picture; NextQuestion writes the score line "s / 4", counts on to 5 and SelectQuestion shows
-// question 5; last, all four options are cleared. After question 10 the same path ends in
-// FinishQuiz: the final message, then the end of the program.
+// question 5; last, all four options are cleared and the window is told that question 5 has
+// come up, after a right or wrong answer and with what score. After question 10 the same path
+// ends in FinishQuiz: the final message, then the end of the program.
 #pragma once
 
 #include "questiontable.h"
@@ -45,6 +49,11 @@ public:
     virtual void showPicture(PictureId picture) = 0;
     // Hides img; the picture it holds stays assigned.
     virtual void hidePicture() = 0;
+    // A question has come up: its texts are set and its options cleared. From the second question
+    // on, lastResult and lastScore are what lblanswer and lblCorrect now show of the answer
+    // before it; for the first they are empty.
+    virtual void questionCameUp(const Question& question, std::string_view lastResult,
+                                std::string_view lastScore) = 0;
     // Modal box with the text, one OK button, no icon; returns however it is dismissed.
     virtual void showFinalMessage(std::string_view text) = 0;
     // Closes every window and ends the process with status 0.
@@ -86,7 +95,7 @@ public:
 
 private:
     void ShowQuestion(int number);
-    void NextQuestion();
+    void NextQuestion(std::string_view result);
     void SelectQuestion();
     void FinishQuiz();
     void ClearOptions();

@@ -35,29 +35,37 @@ void QuizFlow::StartQuiz() {
     intQuestion = 1;
     ShowQuestion(intQuestion);
     ClearOptions();
+    window_.questionCameUp(*lookUpQuestion(intQuestion), {}, {});
 }
 
 void QuizFlow::JudgeAnswer() {
-    // Before the start there is nothing to judge, and after the last answer the game is over.
+    // The answer button is on the window from the start, before any question is. Pressed then,
+    // the rules as first written would judge the empty options against question 1's answer index,
+    // score "0 / 0" or "1 / 0" and end the game at once with "You got 1 questions correct", before
+    // the player has seen a question: a stray click ending the game with a false score. Such a
+    // press does nothing instead, and after the last answer the game is over.
     if (!questionOnDisplay())
         return;
+    std::string_view result = "incorrect";
     if (window_.isOptionSelected(intAnswer)) {
         checkedIncrement(intScore);
-        window_.setResultText("correct");
-    } else {
-        window_.setResultText("incorrect");
+        result = "correct";
     }
+    window_.setResultText(result);
     window_.hidePicture();
-    NextQuestion();
+    NextQuestion(result);
 }
 
-void QuizFlow::NextQuestion() {
-    window_.setScoreText(scoreLine(intScore, intQuestion));
+void QuizFlow::NextQuestion(std::string_view result) {
+    const std::string score = scoreLine(intScore, intQuestion);
+    window_.setScoreText(score);
     checkedIncrement(intQuestion);
     SelectQuestion();
     // FinishQuiz has ended the program when no question follows: nothing more may run.
-    if (questionOnDisplay())
-        ClearOptions();
+    if (!questionOnDisplay())
+        return;
+    ClearOptions();
+    window_.questionCameUp(*lookUpQuestion(intQuestion), result, score);
 }
 
 void QuizFlow::SelectQuestion() {

@@ -9,6 +9,7 @@
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/text.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -56,10 +57,6 @@ struct ShortcutWitness {
         }
     }
 };
-
-QString fromTable(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // What the window announces to a screen reader of its own accord, in order.
 struct Announcements : QStringList {
@@ -252,13 +249,13 @@ private slots:
         Announcements told(form);
         key(Qt::Key_Space, false, QStringLiteral(" "));
         QCOMPARE(told, QStringList{QStringLiteral("Question 1 of 10. ") +
-                                   fromTable(quiz::QuestionTable[0].text)});
+                                   ui::toQString(quiz::QuestionTable[0].text)});
         QCOMPARE(accessibleText(&shown.form, QAccessible::Description), QString());
         QCOMPARE(QApplication::focusWidget(), option(form, 0));
         QCOMPARE(accessibleText(option(form, 0), QAccessible::Name), QStringLiteral("720"));
         QCOMPARE(accessibleText(option(form, 3), QAccessible::Description), QString());
         QCOMPARE(accessibleText(child(form, QStringLiteral("lblTop")), QAccessible::Name),
-                 fromTable(quiz::QuestionTable[0].text));
+                 ui::toQString(quiz::QuestionTable[0].text));
         // What is announced is a notification, which a screen reader speaks when it is shown.
         QAccessibleInterface* notification =
             QAccessible::queryAccessibleInterface(form.findChild<ui::Announcer*>());
@@ -289,7 +286,7 @@ private slots:
             if (q.picture) {
                 const QString description = accessibleText(img, QAccessible::Description);
                 QVERIFY2(!description.isEmpty(), qPrintable(QString::number(q.number)));
-                const QString answer = fromTable(q.options[std::size_t(q.answer)]);
+                const QString answer = ui::toQString(q.options[std::size_t(q.answer)]);
                 const QStringList words = answer.split(QLatin1Char(' '));
                 for (const QString& word : words)
                     if (word.size() >= 4)
@@ -328,7 +325,8 @@ private slots:
         bool focusStayed = true;
         for (int n = 1; n <= quiz::kQuestionCount; ++n) {
             const quiz::Question& q = quiz::QuestionTable[std::size_t(n - 1)];
-            QString comesUp = QStringLiteral("Question %1 of 10. %2").arg(n).arg(fromTable(q.text));
+            QString comesUp =
+                QStringLiteral("Question %1 of 10. %2").arg(n).arg(ui::toQString(q.text));
             if (n > 1)
                 comesUp = QStringLiteral("%1. Score %2 / %3. ").arg(result).arg(right).arg(n - 1) +
                           comesUp;
@@ -338,13 +336,13 @@ private slots:
                 comesUp += QStringLiteral(" Picture: %1.").arg(picture);
             }
             if (focusStayed && QT_VERSION < QT_VERSION_CHECK(6, 8, 0))
-                comesUp += QStringLiteral(" %1, not selected.").arg(fromTable(q.options[0]));
+                comesUp += QStringLiteral(" %1, not selected.").arg(ui::toQString(q.options[0]));
             QCOMPARE(told, QStringList{comesUp});
             told.clear();
 
             const int choice = n % 2 ? q.answer : (q.answer + 2) % 4;
             digit(choice + 1); // the focus is on the first option
-            const QString caption = fromTable(q.options[std::size_t(choice)]);
+            const QString caption = ui::toQString(q.options[std::size_t(choice)]);
             QCOMPARE(told, choice == 0 ? QStringList{caption + QStringLiteral(", selected")}
                                        : QStringList{});
             told.clear();

@@ -4,11 +4,12 @@
 
 // The quiz window as a player meets it, on the offscreen platform at 96 dpi.
 #include "formtesting.h"
+#include "platform/closerequest.h"
 #include "quiz/questiontable.h"
-#include "ui/closerequest.h"
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/text.h"
 #include "ui/textcolour.h"
 
 #include <QAbstractButton>
@@ -43,7 +44,7 @@ class TestForm1 : public QObject {
 private slots:
     void initTestCase() {
         ui::installFontSubstitutes();
-        ui::installCloseRequestHandler();
+        platform::installCloseRequestHandler();
     }
     void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
@@ -194,11 +195,10 @@ private slots:
         };
 
         for (const quiz::Question& q : quiz::QuestionTable) {
-            fitsLabel("lblTop", QString::fromLatin1(q.text.data(), qsizetype(q.text.size())));
+            fitsLabel("lblTop", ui::toQString(q.text));
             for (int i = 0; i < quiz::kOptionCount; ++i) {
                 const std::string_view caption = q.options[std::size_t(i)];
-                fitsButton(option(form, i),
-                           QString::fromLatin1(caption.data(), qsizetype(caption.size())));
+                fitsButton(option(form, i), ui::toQString(caption));
             }
         }
         fitsButton(child<QPushButton>(form, "cmdStart"),
@@ -223,16 +223,14 @@ private slots:
 
         QTest::mouseClick(cmdStart, Qt::LeftButton);
         QVERIFY(!cmdStart->isVisible());
-        QCOMPARE(labelText(form, "lblTop"),
-                 QString::fromLatin1(quiz::QuestionTable[0].text.data()));
+        QCOMPARE(labelText(form, "lblTop"), ui::toQString(quiz::QuestionTable[0].text));
 
         int score = 0;
         for (int n = 1; n <= quiz::kQuestionCount; ++n) {
             const quiz::Question& q = quiz::QuestionTable[std::size_t(n - 1)];
             QCOMPARE(checkedOptions(form), 0);
             for (int i = 0; i < quiz::kOptionCount; ++i)
-                QCOMPARE(option(form, i)->text(),
-                         QString::fromLatin1(q.options[std::size_t(i)].data()));
+                QCOMPARE(option(form, i)->text(), ui::toQString(q.options[std::size_t(i)]));
             // The store exists from question 3 on and holds only the pictures asked for.
             QCOMPARE(form.pictures() != nullptr, n >= 3);
             if (n >= 3)

@@ -8,7 +8,7 @@
 // GoogleTest registers each test through an object made before main(), which clazy's check of
 // non-POD statics would report at every TEST; a test program's start-up is not worth that check.
 // clazy:excludeall=non-pod-global-static
-#include "ui/heldkeys.h"
+#include "platform/heldkeys.h"
 
 #include <bitset>
 #include <cstdint>
@@ -91,7 +91,7 @@ class HeldKeysDecide : public testing::TestWithParam<Case> {};
 
 TEST_P(HeldKeysDecide, RepeatsOfHeldKeysOnly) {
     const Case& c = GetParam();
-    ui::HeldKeys keys(c.detectable);
+    platform::HeldKeys keys(c.detectable);
     for (std::size_t i = 0; i < c.events.size(); ++i) {
         const Event& e = c.events[i];
         switch (e.kind) {

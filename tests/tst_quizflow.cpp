@@ -50,6 +50,13 @@ public:
     void hideStartButton() override { add("hide cmdStart", ""); }
     void showPicture(PictureId id) override { add("img=", name(id)); }
     void hidePicture() override { add("hide img", ""); }
+    void questionCameUp(const quiz::Question& question, std::string_view lastResult,
+                        std::string_view lastScore) override {
+        add("came up " + std::to_string(question.number),
+            lastResult.empty() && lastScore.empty()
+                ? std::string()
+                : " after " + std::string(lastResult) + ", " + std::string(lastScore));
+    }
     void showFinalMessage(std::string_view text) override {
         ++messages;
         add("message=", text);
@@ -161,7 +168,8 @@ TEST_P(WholeGame, EveryAnswerShowsResultScoreAndNextQuestion) {
     EXPECT_TRUE(window.since(mark).empty()) << "Load only resets the score";
 
     flow.StartQuiz();
-    EXPECT_EQ(window.since(mark), concat({{"hide cmdStart"}, questionLines(1), kClearAll}));
+    EXPECT_EQ(window.since(mark),
+              concat({{"hide cmdStart"}, questionLines(1), kClearAll, {"came up 1"}}));
 
     for (int n = 1; n <= quiz::kQuestionCount; ++n) {
         const quiz::Question& q = QuestionTable[std::size_t(n - 1)];
@@ -175,8 +183,11 @@ TEST_P(WholeGame, EveryAnswerShowsResultScoreAndNextQuestion) {
         const auto head = std::vector<std::string>{
             line("lblanswer=", game.results[std::size_t(n - 1)]), "hide img",
             line("lblCorrect=", game.scores[std::size_t(n - 1)])};
+        const std::string cameUp = "came up " + std::to_string(n + 1) + " after " +
+                                   game.results[std::size_t(n - 1)] + ", " +
+                                   game.scores[std::size_t(n - 1)];
         const auto tail = n < quiz::kQuestionCount
-                              ? concat({questionLines(n + 1), kClearAll})
+                              ? concat({questionLines(n + 1), kClearAll, {cameUp}})
                               : std::vector<std::string>{line("message=", game.message), "end"};
         EXPECT_EQ(window.since(mark), concat({head, tail})) << "answer to question " << n;
     }
@@ -202,7 +213,7 @@ TEST(QuizFlow, AnswerBeforeTheStartIsIgnoredAndAGameCanFollow) {
     flow.StartQuiz();
     window.selected = 1; // question 1's right option
     flow.JudgeAnswer();
-    EXPECT_EQ(window.log.back(), "clear 3");
+    EXPECT_EQ(window.log.back(), "came up 2 after correct, 1 / 1");
     EXPECT_NE(std::find(window.log.begin(), window.log.end(), "lblCorrect=1 / 1"),
               window.log.end());
     EXPECT_EQ(flow.questionNumber(), 2);

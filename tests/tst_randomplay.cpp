@@ -17,6 +17,7 @@
 #include "ui/finalmessage.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/text.h"
 
 #include <array>
 #include <random>
@@ -82,10 +83,6 @@ bool isNavigation(Qt::Key key) {
     default:
         return false;
     }
-}
-
-QString fromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 const quiz::Question& questionNo(int n) {
@@ -591,11 +588,11 @@ private:
         const int n = model_.question;
         const quiz::Question* shown = n >= 1 ? &questionNo(std::min(n, kQuestionCount)) : nullptr;
         expect(QStringLiteral("lblTop"), lblTop_->text(),
-               shown ? fromView(shown->text) : QString());
+               shown ? ui::toQString(shown->text) : QString());
         for (int i = 0; i < kOptionCount; ++i) {
             QRadioButton* o = opt_[std::size_t(i)];
             expect(o->objectName(), o->text(),
-                   shown ? fromView(shown->options[std::size_t(i)]) : QString());
+                   shown ? ui::toQString(shown->options[std::size_t(i)]) : QString());
             expect(o->objectName() + QStringLiteral(" checked"), o->isChecked(),
                    model_.checked == i);
         }

@@ -4,8 +4,11 @@
 
 #include "announcer.h"
 
+#include "picturestore.h"
+#include "text.h"
+
 #include <QAbstractButton>
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QEvent>
 
 namespace ui {
@@ -33,18 +36,10 @@ void tell(QWidget* announcer, const QString& /*text: the announcer's name*/) {
 }
 #endif
 
-// A widget's accessible role comes from its class; the announcer is a notification.
-QAccessibleInterface* notificationInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(Announcer::staticMetaObject.className()))
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
-    return nullptr;
-}
-
 } // namespace
 
 Announcer::Announcer(QWidget* parent)
     : QWidget(parent) {
-    QAccessible::installFactory(notificationInterface); // once for the program; repeats are ignored
     setObjectName(QStringLiteral("announcer"));
     hide();
     window()->installEventFilter(this);
@@ -88,6 +83,20 @@ QString optionWords(const QAbstractButton* option) {
 
 void Announcer::announceOption(const QAbstractButton* option) {
     announce(optionWords(option));
+}
+
+void Announcer::questionCameUp(const quiz::Question& question, std::string_view lastResult,
+                               std::string_view lastScore, QAbstractButton* next) {
+    QStringList news;
+    if (!lastResult.empty())
+        news << QStringLiteral("%1. Score %2.").arg(toQString(lastResult), toQString(lastScore));
+    news << QStringLiteral("Question %1 of %2. %3")
+                .arg(question.number)
+                .arg(quiz::kQuestionCount)
+                .arg(toQString(question.text));
+    if (question.picture)
+        news << QStringLiteral("Picture: %1.").arg(pictureDescription(*question.picture));
+    announceWithFocus(news.join(QLatin1Char(' ')), next);
 }
 
 void Announcer::announceWithFocus(const QString& text, QAbstractButton* next) {

@@ -4,9 +4,6 @@
 
 #include "finalmessage.h"
 
-#include "keyrepeat.h"
-
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,10 +20,6 @@ void showFinalMessageBox(QWidget* parent, const QString& text) {
     box.setTextFormat(Qt::PlainText); // keeps the three spaces before "Thanks"
     box.setText(text);
     box.button(QMessageBox::Ok)->setIcon(QIcon()); // a plain OK, whatever the style's habit
-    // An Enter held down from answering the last question must not dismiss the message before
-    // the player has read it.
-    KeyRepeatFilter filter;
-    qApp->installEventFilter(&filter);
     box.exec();
 }
 

@@ -4,19 +4,17 @@
 
 #include "form1.h"
 
+#include "accessibleroles.h"
 #include "announcer.h"
-#include "keyrepeat.h"
+#include "gamekeys.h"
 #include "optionbutton.h"
+#include "text.h"
 #include "textcolour.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace ui {
 namespace {
@@ -40,17 +38,6 @@ QFont sansSerif(qreal pointSize) {
     return makeFont("MS Sans Serif", pointSize);
 }
 
-void setTextColour(QWidget* widget, QColor colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString optionPlaceholderName(int index) {
     return QStringLiteral("Option %1").arg(index + 1);
 }
@@ -61,57 +48,27 @@ QString notStartedDescription() {
                           "Space presses it.");
 }
 
-// What a screen reader says of each picture. The fractals are not named: their names are the
-// answers to the questions they illustrate.
-QString pictureDescription(quiz::PictureId id) {
-    switch (id) {
-    case quiz::PictureId::pic1:
-        return QStringLiteral("A fractal: a black figure fringed with round bulbs, edged by bands "
-                              "of yellow, red, magenta and purple on a dark blue-violet ground");
-    case quiz::PictureId::pic2:
-        return QStringLiteral("An old engraved map of a town on a river with an island in its "
-                              "middle; each of its seven bridges is marked by a green oval");
-    case quiz::PictureId::pic3:
-        return QStringLiteral("A fractal: blue and violet spirals on a white ground");
-    }
-    return {};
-}
-
-// Return, and Enter of either the main keyboard or the keypad, without other modifiers.
-bool isEnter(const QKeyEvent* event) {
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 const QColor kPurple(192, 0, 192);
 const QColor kGreen(0, 128, 0);
 const QColor kNavy(0, 0, 128);
 const QColor kBlue(0, 0, 192);
-
-// To assistive technology the window is a frame, as a top-level window is; a plain widget would be
-// a filler, and Orca 48 would speak a named filler around radio buttons, the window's title, as the
-// options' group each time the focus lands on one.
-QAccessibleInterface* frameInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(Form1::staticMetaObject.className()))
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    return nullptr;
-}
 
 } // namespace
 
 Form1::Form1(GameEnd end, QWidget* parent)
     : QWidget(parent)
     , end_(std::move(end)) {
-    QAccessible::installFactory(frameInterface); // once for the program; repeats are ignored
+    installAccessibleRoles();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("The Quarvel Math Quiz"));
     resize(10635 / kTwipsPerPixel, 7575 / kTwipsPerPixel);
     setFont(makeFont("Times New Roman", 8.25));
+    auto* tints = new TextTints(this);
 
     // Children created later lie above earlier ones, so the controls are made from the bottom of
     // the stack up: labels and the picture first, then the options and the buttons.
-    auto label = [this](const char* name, QRect geometry, Qt::Alignment alignment, QColor colour,
-                        const char* text = "") {
+    auto label = [this, tints](const char* name, QRect geometry, Qt::Alignment alignment,
+                               QColor colour, const char* text = "") {
         auto* l = new QLabel(this);
         l->setText(QString::fromLatin1(text));
         l->setObjectName(QString::fromLatin1(name));
@@ -119,7 +76,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
         l->setTextFormat(Qt::PlainText); // shown as typed: double spaces stay, nothing is markup
         l->setWordWrap(true);
         l->setAlignment(alignment | Qt::AlignTop);
-        textColours_.emplace_back(l, colour);
+        tints->add(l, colour);
         return l;
     };
     lblTop = label("lblTop", twips(600, 360, 9495, 1455), Qt::AlignHCenter, kGreen);
@@ -149,7 +106,7 @@ Form1::Form1(GameEnd end, QWidget* parent)
         option->setObjectName(QStringLiteral("opt(%1)").arg(i));
         option->setGeometry(optionGeometry[static_cast<std::size_t>(i)]);
         option->setFont(sansSerif(9.75));
-        textColours_.emplace_back(option, i == 0 ? kBlue : kNavy);
+        tints->add(option, i == 0 ? kBlue : kNavy);
         option->setAccessibleName(optionPlaceholderName(i));
         optGroup->addButton(option, i);
         opt[static_cast<std::size_t>(i)] = option;
@@ -169,7 +126,6 @@ Form1::Form1(GameEnd end, QWidget* parent)
     // The start button goes as it is pressed: a click leaves the keyboard focus where it was, where
     // a screen reader knows it to be, instead of passing it through a button about to vanish.
     cmdStart->setFocusPolicy(Qt::TabFocus);
-    applyTextColours();
 
     // Keyboard focus follows the options from the top, then the answer button, then the start.
     setTabOrder(opt[0], opt[1]);
@@ -177,47 +133,12 @@ Form1::Form1(GameEnd end, QWidget* parent)
     setTabOrder(opt[2], opt[3]);
     setTabOrder(opt[3], cmdGuess);
     setTabOrder(cmdGuess, cmdStart);
-    // A key held down acts once, wherever the focus is: no run of arrows or tabs.
-    auto* keyRepeat = new KeyRepeatFilter(this);
-    const std::array<QWidget*, 6> focusable{cmdStart, cmdGuess, opt[0], opt[1], opt[2], opt[3]};
-    for (QWidget* control : focusable) {
-        control->installEventFilter(keyRepeat);
-        control->installEventFilter(this); // Enter goes to the window (eventFilter)
-    }
 
-    // The options form one tab stop; the arrow keys move within them. While a question is on
-    // display, 1 to 4 pick an option and Enter answers (keyReleaseEvent). A held key acts once,
-    // and neither button is the window's default: before the start Enter does nothing.
-    auto shortcut = [this](QList<QKeySequence> keys, auto action) {
-        auto* s = new QShortcut(this);
-        s->setKeys(keys);
-        s->setAutoRepeat(false);
-        connect(s, &QShortcut::activated, this, [this, action] {
-            if (flow_.questionOnDisplay())
-                action();
-        });
-    };
-    for (int i = 0; i < quiz::kOptionCount; ++i) {
-        const auto digit = Qt::Key(Qt::Key_1 + i);
-        shortcut({digit, Qt::KeypadModifier | digit}, [this, i] {
-            OptionButton* option = opt[static_cast<std::size_t>(i)];
-            option->setChecked(true);
-            // A screen reader speaks the option that takes the focus, with its state; the one that
-            // has the focus already is announced.
-            if (option->hasFocus())
-                announcer_->announceOption(option);
-            else
-                option->setFocus(Qt::ShortcutFocusReason);
-        });
-    }
-    connect(cmdStart, &QPushButton::clicked, this, [this] {
-        flow_.StartQuiz();
-        presentQuestion();
-    });
-    connect(cmdGuess, &QPushButton::clicked, this, [this] {
-        flow_.JudgeAnswer();
-        presentQuestion();
-    });
+    keys_ = new GameKeys(this, [this] { return flow_.questionOnDisplay(); });
+    connect(keys_, &GameKeys::optionPicked, this, &Form1::pickOption);
+    connect(keys_, &GameKeys::answered, cmdGuess, &QPushButton::click);
+    connect(cmdStart, &QPushButton::clicked, this, [this] { flow_.StartQuiz(); });
+    connect(cmdGuess, &QPushButton::clicked, this, [this] { flow_.JudgeAnswer(); });
 
     flow_.InitQuiz(); // Load: the window is built and about to be shown
 }
@@ -232,82 +153,15 @@ void Form1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void Form1::changeEvent(QEvent* event) {
-    // The desktop's theme changed: the face may have turned from light to dark or back.
-    if (event->type() == QEvent::PaletteChange)
-        applyTextColours();
-    // A key that comes up in another window answers nothing here.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        enterDown_ = 0;
-    QWidget::changeEvent(event);
-}
-
-// Enter answers as the answer button does: when the key comes up, like a push button that acts on
-// its release. What follows the answer, the next question or the final message, then comes while
-// no key is down, and a screen reader, which stops what it is saying at every key press, speaks it
-// whole. The window takes Enter from its controls (eventFilter); a held key's repeats do nothing.
-void Form1::keyPressEvent(QKeyEvent* event) {
-    if (!isEnter(event)) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    if (!event->isAutoRepeat() && flow_.questionOnDisplay())
-        enterDown_ = event->key();
-}
-
-void Form1::keyReleaseEvent(QKeyEvent* event) {
-    if (!isEnter(event)) {
-        QWidget::keyReleaseEvent(event);
-        return;
-    }
-    if (event->isAutoRepeat() || event->key() != enterDown_)
-        return;
-    enterDown_ = 0;
-    if (flow_.questionOnDisplay())
-        cmdGuess->click();
-}
-
-// The window takes Enter before the control with the focus sees it. Under GNOME's and GTK's
-// platform themes Enter presses a focused button, as in GTK programs: it would press the option
-// with the focus, which answers nothing, or start the game from the start button.
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    const bool press = event->type() == QEvent::KeyPress;
-    if ((press || event->type() == QEvent::KeyRelease) && isEnter(static_cast<QKeyEvent*>(event))) {
-        if (press)
-            keyPressEvent(static_cast<QKeyEvent*>(event));
-        else
-            keyReleaseEvent(static_cast<QKeyEvent*>(event));
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void Form1::applyTextColours() {
-    // The labels and options show the window's face behind their texts.
-    const QColor face = palette().color(QPalette::Window);
-    for (const auto& [control, design] : textColours_)
-        setTextColour(control, textColourOn(design, face));
-}
-
-void Form1::presentQuestion() {
-    enterDown_ = 0; // a key that went down for the question before answers nothing of this one
-    if (!flow_.questionOnDisplay())
-        return;
-    // A player who does not see the window hears once what has just changed in it: the result of
-    // the answer and the score, the new question and its picture; and the focus moves to the
-    // options, where a screen reader speaks the option it lands on.
-    QStringList news;
-    if (!lblanswer->text().isEmpty())
-        news << QStringLiteral("%1. Score %2.").arg(lblanswer->text(), lblCorrect->text());
-    news << QStringLiteral("Question %1 of %2. %3")
-                .arg(flow_.questionNumber())
-                .arg(quiz::kQuestionCount)
-                .arg(lblTop->text());
-    if (!img->isHidden() && !img->accessibleDescription().isEmpty())
-        news << QStringLiteral("Picture: %1.").arg(img->accessibleDescription());
-    // The focus goes where the next keystroke is useful: the options' tab stop (none is selected
-    // yet).
-    announcer_->announceWithFocus(news.join(QLatin1Char(' ')), opt[0]);
+void Form1::pickOption(int index) {
+    OptionButton* option = opt[static_cast<std::size_t>(index)];
+    option->setChecked(true);
+    // A screen reader speaks the option that takes the focus, with its state; the one that has
+    // the focus already is announced.
+    if (option->hasFocus())
+        announcer_->announceOption(option);
+    else
+        option->setFocus(Qt::ShortcutFocusReason);
 }
 
 void Form1::setQuestionText(std::string_view text) {
@@ -345,8 +199,8 @@ void Form1::setScoreText(std::string_view text) {
 void Form1::hideStartButton() {
     announcer_->setWindowHint(QString());
     // A focused button that is hidden hands the focus on at once, and a screen reader would speak
-    // the option it lands on before the first question is up. The focus goes to the options with
-    // the question's announcement (presentQuestion).
+    // the option it lands on before the first question is up. The focus goes to the options as
+    // the question comes up (questionCameUp).
     if (cmdStart->hasFocus())
         cmdStart->clearFocus();
     cmdStart->hide();
@@ -365,6 +219,14 @@ void Form1::showPicture(quiz::PictureId picture) {
 
 void Form1::hidePicture() {
     img->hide();
+}
+
+void Form1::questionCameUp(const quiz::Question& question, std::string_view lastResult,
+                           std::string_view lastScore) {
+    keys_->questionCameUp();
+    // A player who does not see the window hears once what has just changed in it, and the focus
+    // goes where the next keystroke is useful: the options' tab stop (none is selected yet).
+    announcer_->questionCameUp(question, lastResult, lastScore, opt[0]);
 }
 
 void Form1::showFinalMessage(std::string_view text) {

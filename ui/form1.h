@@ -10,8 +10,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 #include <QWidget>
 
@@ -22,6 +20,7 @@ class QPushButton;
 namespace ui {
 
 class Announcer;
+class GameKeys;
 class OptionButton;
 
 // How a game ends. main() binds the real message box and the real end of the program; tests bind
@@ -34,9 +33,8 @@ struct GameEnd {
 // The quiz window. It builds its controls at fixed places, hands its Load and the clicks of
 // cmdStart and cmdGuess to the quiz flow, and carries out the flow's window operations. Nothing is
 // moved, resized or re-fonted after construction; only captions, selections, visibility and the
-// picture of img change. The texts keep their design colours on a light window face; on a dark
-// one they take lighter tints of the same hues, and they follow the face when the desktop's
-// theme changes (textcolour.h).
+// picture of img change. Beside it: its keys (GameKeys), what it tells a screen reader
+// (Announcer), its texts' colours on the window's face (TextTints).
 class Form1 final : public QWidget, private quiz::QuizWindow {
     Q_OBJECT
 public:
@@ -49,14 +47,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applyTextColours();
-    void presentQuestion();
+    void pickOption(int index);
 
     void setQuestionText(std::string_view text) override;
     void setOptionCaption(int index, std::string_view caption) override;
@@ -67,17 +60,14 @@ private:
     void hideStartButton() override;
     void showPicture(quiz::PictureId picture) override;
     void hidePicture() override;
+    void questionCameUp(const quiz::Question& question, std::string_view lastResult,
+                        std::string_view lastScore) override;
     void showFinalMessage(std::string_view text) override;
     void endProgram() override;
 
     GameEnd end_;
     quiz::QuizFlow flow_{*this};
     std::optional<PictureStore> pics_;
-    // The labels and options with their design colours.
-    std::vector<std::pair<QWidget*, QColor>> textColours_;
-    // The Enter key that went down while the question on display was up, until it comes up and
-    // answers; 0 while there is none.
-    int enterDown_ = 0;
 
     QLabel* lblTop;
     QLabel* lblCorrect;
@@ -90,6 +80,7 @@ private:
     QPushButton* cmdGuess;
     QPushButton* cmdStart; // lies over lblTop until the game starts
     Announcer* announcer_; // speaks to assistive technology only; never shown
+    GameKeys* keys_;
 };
 
 } // namespace ui

@@ -2,38 +2,37 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "closerequest.h"
 #include "finalmessage.h"
 #include "fonts.h"
 #include "form1.h"
-#include "x11autorepeat.h"
+#include "platform/closerequest.h"
+#include "platform/x11autorepeat.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include <QApplication>
 
 namespace {
 
-// Whether the toolkit has a display to open the window on. Without one it would abort with a
-// core dump and advice to reinstall; a player is better told what is missing.
-bool displayChosen(int argc, char* argv[]) {
+// Whether there is a display server for the window: without one the toolkit's X11 and Wayland
+// platforms abort the program with a core dump and advice to reinstall it, where a player is
+// better told what is missing. A desktop session names its display server in these variables;
+// QT_QPA_PLATFORM names another platform of the toolkit's.
+bool displayNamed() {
+#ifdef Q_OS_LINUX
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (!qEnvironmentVariableIsEmpty(variable))
             return true;
-    // In a Wayland session the toolkit also tries the compositor's usual socket.
-    if (qgetenv("XDG_SESSION_TYPE") == "wayland")
-        return true;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "-platform") || !std::strcmp(argv[i], "--platform"))
-            return true;
     return false;
+#else
+    return true; // the platform is the system's own windowing
+#endif
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!displayChosen(argc, argv)) {
+    if (!displayNamed()) {
         std::fputs("quarvel-quiz: no display to open the window on (neither DISPLAY nor "
                    "WAYLAND_DISPLAY is set)\n",
                    stderr);
@@ -41,8 +40,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     ui::installFontSubstitutes();
-    ui::installX11AutoRepeatFilter(app);
-    ui::installCloseRequestHandler();
+    platform::installX11AutoRepeatFilter(app);
+    platform::installCloseRequestHandler();
 
     ui::Form1 window(ui::GameEnd{
         .showMessage = ui::showFinalMessageBox,

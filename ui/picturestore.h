@@ -9,8 +9,13 @@
 #include <array>
 
 #include <QPixmap>
+#include <QString>
 
 namespace ui {
+
+// What a picture shows, for a player who cannot see it. The fractals are not named: their names
+// are the answers to the questions they illustrate.
+QString pictureDescription(quiz::PictureId id);
 
 // The three built-in pictures, decoded from the program's resources the first time each is asked
 // for and kept until the program ends. Every request for an identifier returns the same picture.

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QEvent>
+#include <QPalette>
+#include <QWidget>
+
 namespace ui {
 namespace {
 
@@ -46,6 +50,32 @@ QColor textColourOn(QColor design, QColor face) {
         (contrastRatio(withLightness(middle), face) >= wanted ? bright : dim) = middle;
     }
     return withLightness(bright);
+}
+
+TextTints::TextTints(QWidget* window)
+    : QObject(window)
+    , window_(window) {
+    window->installEventFilter(this);
+}
+
+void TextTints::add(QWidget* control, QColor design) {
+    controls_.emplace_back(control, design);
+    apply(control, design);
+}
+
+bool TextTints::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::PaletteChange)
+        for (const auto& [control, design] : controls_)
+            apply(control, design);
+    return QObject::eventFilter(watched, event);
+}
+
+void TextTints::apply(QWidget* control, QColor design) const {
+    const QColor colour = textColourOn(design, window_->palette().color(QPalette::Window));
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    control->setPalette(palette);
 }
 
 } // namespace ui

@@ -4,7 +4,13 @@
 
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QColor>
+#include <QObject>
+
+class QWidget;
 
 namespace ui {
 
@@ -23,5 +29,27 @@ double contrastRatio(QColor a, QColor b);
 // readable, whose thin strokes never show their full colour on the screen. Where even white does
 // not stand out that far, the text is white.
 QColor textColourOn(QColor design, QColor face);
+
+// Keeps the texts of a window readable on its face: each control's text is drawn in the colour
+// textColourOn() gives its design colour on the window's face, worked out again whenever the
+// window's palette changes, as when the desktop's theme turns from light to dark or back while a
+// game runs. The controls show the window's face behind their texts.
+class TextTints final : public QObject {
+    Q_OBJECT
+public:
+    explicit TextTints(QWidget* window);
+
+    // The control's text from now on, in its design colour as the face allows.
+    void add(QWidget* control, QColor design);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply(QWidget* control, QColor design) const;
+
+    QWidget* window_;
+    std::vector<std::pair<QWidget*, QColor>> controls_; // with their design colours
+};
 
 } // namespace ui

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <optional>
 
-namespace ui {
+namespace platform {
 
 // Tells which of the X server's key presses are repeats of a key held down, from the key events
-// alone (x11autorepeat.cpp drops them). Keys are named by keycode, times are the server's
-// timestamps in milliseconds.
+// alone (x11autorepeat.cpp drops them; kept apart from it so that the decision is tested without an
+// X server). Keys are named by keycode, times are the server's timestamps in milliseconds.
 //
 // With detectable auto-repeat the server sends a held key as a run of presses and one release: a
 // press of a key that is already down is a repeat. A server that refuses it sends each repeat as a
@@ -40,4 +40,4 @@ private:
     std::array<std::optional<std::uint32_t>, 256> lastRelease_;
 };
 
-} // namespace ui
+} // namespace platform

@@ -14,7 +14,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface_p.h>
 
-namespace ui {
+namespace platform {
 namespace {
 
 class CloseRequestHandler final : public QWindowSystemEventHandler {
@@ -46,4 +46,4 @@ void installCloseRequestHandler() {
     QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&handler);
 }
 
-} // namespace ui
+} // namespace platform

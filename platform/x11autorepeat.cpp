@@ -28,7 +28,7 @@
 #include <QAbstractNativeEventFilter>
 #endif
 
-namespace ui {
+namespace platform {
 
 #if QT_CONFIG(xcb)
 namespace {
@@ -115,7 +115,7 @@ void installX11AutoRepeatFilter(QGuiApplication& app) {
 #endif
 }
 
-} // namespace ui
+} // namespace platform
 
 #if QT_CONFIG(xcb)
 #include "x11autorepeat.moc"

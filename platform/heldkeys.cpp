@@ -4,7 +4,7 @@
 
 #include "heldkeys.h"
 
-namespace ui {
+namespace platform {
 
 bool HeldKeys::press(std::uint8_t keycode, std::uint32_t time) {
     const bool repeat = detectable_ ? down_[keycode] : lastRelease_[keycode] == time;
@@ -17,4 +17,4 @@ void HeldKeys::release(std::uint8_t keycode, std::uint32_t time) {
     lastRelease_[keycode] = time;
 }
 
-} // namespace ui
+} // namespace platform
