@@ -7,10 +7,11 @@
 XServer is a private Xvfb at 96 dpi without a window manager; WindowManager puts a real one on
 it. XGame is the real program on it, found and measured with xdotool and xwininfo, photographed
 through Xlib, and played through the server's XTEST extension (xdotool for pointer moves, clicks
-and key taps; our own connection for keys held down) as a mouse and a keyboard would. XConnection is that connection: libX11 and
-libXtst through ctypes, for photographs, the WM_DELETE_WINDOW message a window manager sends when
-the player presses a window's close button, keys held down, Num Lock, the server's auto-repeat
-rate, the windows it maps, and a plain window of another program to take the focus.
+and key taps; our own connection for keys held down) as a mouse and a keyboard would.
+XConnection is that connection: libX11 and libXtst through ctypes, for photographs, the
+WM_DELETE_WINDOW message a window manager sends when the player presses a window's close button,
+keys held down, Num Lock, the server's auto-repeat rate, the windows it maps, and a plain window
+of another program to take the focus.
 """
 
 import ctypes
