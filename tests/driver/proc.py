@@ -214,23 +214,24 @@ class Started:
         self.on_exit(shutil.rmtree, path, True)
         return path
 
-    def spawn(self, command, log_path=None, own_session=False, stdout=None, **popen):
+    def spawn(self, command, log_path=None, own_session=False, stdout=None, grace=2.0, **popen):
         """Starts a process of the helper, with nothing on its standard input and its output in
         log_path (or nowhere); with stdout=subprocess.PIPE only its errors go there. It is ended
-        at the end by its id; with own_session it starts in a session of its own, and whatever
-        it started and left in that session is ended with it (see end_session)."""
+        at the end by its id, killed if it has not ended `grace` seconds after it was asked to;
+        with own_session it starts in a session of its own, and whatever it started and left in
+        that session is ended with it (see end_session)."""
         with open(log_path or os.devnull, "wb") as log:
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                        stdout=log if stdout is None else stdout,
                                        stderr=log if stdout is not None else subprocess.STDOUT,
                                        start_new_session=own_session, **popen)
-        self.on_exit(ended, process, own_session)
+        self.on_exit(ended, process, own_session, grace)
         return process
 
 
-def ended(process, own_session=False):
+def ended(process, own_session=False, grace=2.0):
     """Ends a process of ours (stop), with its session if it has one of its own."""
-    stop(process)
+    stop(process, grace)
     if process.stdout:
         process.stdout.close()
     if own_session:
