@@ -39,11 +39,16 @@ def start_game(game, how="mouse"):
     return image
 
 
+def start_screen(game):
+    """Waits for the window at its size with the start button; the shot."""
+    check_client_size(game, CLIENT_SIZE)
+    return game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
+                          f"the start button inside {CMD_START}")
+
+
 def started(game):
     """Waits for the window at its size with the start button, starts; the shot of question 1."""
-    check_client_size(game, CLIENT_SIZE)
-    game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                   f"the start button inside {CMD_START}")
+    start_screen(game)
     return start_game(game)
 
 
@@ -120,6 +125,16 @@ def answer(game, number, choice, way, before, marker=None):
     return image
 
 
+def played_to(game, number):
+    """Starts and answers the questions before `number` rightly, by mouse and keys by turns;
+    the shot of question `number`, which the window must show."""
+    image = started(game)
+    for n in range(1, number):
+        image = answer(game, n, RIGHT_ANSWERS[n - 1], "keys" if n % 2 == 0 else "mouse", image)
+    check_question(image, number)
+    return image
+
+
 def play(session, game, choices, ways, start="mouse", look=None):
     """Plays a game with these choices (None: none), as many questions as there are choices,
     each answered one of these ways (one for all, or one a question; see WAYS); returns the shot
@@ -132,9 +147,7 @@ def play(session, game, choices, ways, start="mouse", look=None):
     """
     ways = [ways] * len(choices) if isinstance(ways, str) else ways
     look = look or (lambda moment, image: image)
-    check_client_size(game, CLIENT_SIZE)
-    image = game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                           f"the start button inside {CMD_START}")
+    image = start_screen(game)
     check_before_start(image)
     game.focus()  # as a window manager gives a new window the keyboard
 

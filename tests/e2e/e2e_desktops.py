@@ -31,12 +31,10 @@ import tempfile
 
 from driver.cases import Case, main
 from driver.games import (MOUSE_CHOICES, answer, keyboard_game, mouse_game, play_to_question_3,
-                          same_as_x, started, x_reference)
-from driver.layout import CLIENT_SIZE, CMD_START
+                          played_to, same_as_x, start_screen, started, x_reference)
 from driver.proc import Failure, check, wait_until
-from driver.questions import BOX_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS
-from driver.screen import (check_client_size, check_drawn_colours, check_question,
-                           start_button_pixels)
+from driver.questions import BOX_CAPTION, MAIN_CAPTION
+from driver.screen import check_drawn_colours
 
 
 def check_attached(game, box):
@@ -94,16 +92,10 @@ def close_ends_game(game, when, close=None, showing=(MAIN_CAPTION,)):
 
 def close_before_start_and_mid_game(session, desktop):
     with session.game(desktop, f"{session.name}-before-start") as game:
-        check_client_size(game, CLIENT_SIZE)
-        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                       f"the start button inside {CMD_START}")
+        start_screen(game)
         close_ends_game(game, "before the start")
     with session.game(desktop, f"{session.name}-mid-game") as game:
-        image = started(game)
-        for number in range(1, 5):
-            image = answer(game, number, RIGHT_ANSWERS[number - 1],
-                           "keys" if number % 2 == 0 else "mouse", image)
-        check_question(image, 5)
+        played_to(game, 5)
         close_ends_game(game, "during question 5")
 
 

@@ -22,15 +22,15 @@ import tempfile
 
 from driver.cases import Case, main
 from driver.games import (answer, check_ends, keyboard_game, mouse_game, picture_box_at, play,
-                          play_to_question_3, same_as_x, started, wait_final_message,
-                          x_reference)
+                          play_to_question_3, played_to, same_as_x, start_screen, started,
+                          wait_final_message, x_reference)
 from driver.image import contrast, differs_from, hue, ink_and_ground, relative_luminance
-from driver.layout import (CLIENT_SIZE, CMD_GUESS, CMD_START, LABEL1, LABEL2, LBL_ANSWER,
-                           LBL_CORRECT, LBL_TOP, OPTIONS, PICTURE_ORIGIN, scaled)
+from driver.layout import (CMD_GUESS, CMD_START, LABEL1, LABEL2, LBL_ANSWER, LBL_CORRECT, LBL_TOP,
+                           OPTIONS, PICTURE_ORIGIN, scaled)
 from driver.proc import Failure, check
 from driver.questions import RIGHT_ANSWERS, question
 from driver.screen import (TEXTS, background, check_client_size, check_drawn_colours,
-                           check_picture, check_question, start_button_pixels)
+                           check_picture)
 
 
 def case_mouse_game(session):
@@ -82,20 +82,14 @@ def close_without_window(game, when):
 def case_close_before_start(session):
     """Closing the game window before the start ends the program at once, without a message."""
     with session.server() as server, session.game(server) as game:
-        check_client_size(game, CLIENT_SIZE)
-        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                       f"the start button inside {CMD_START}")
+        start_screen(game)
         close_without_window(game, "before the start")
 
 
 def case_close_mid_game(session):
     """Closing the game window during question 5 ends the program at once, without a message."""
     with session.server() as server, session.game(server) as game:
-        image = started(game)
-        for number in range(1, 5):
-            image = answer(game, number, RIGHT_ANSWERS[number - 1],
-                           "keys" if number % 2 == 0 else "mouse", image)
-        check_question(image, 5)
+        played_to(game, 5)
         close_without_window(game, "during question 5")
 
 
