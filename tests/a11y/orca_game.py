@@ -68,9 +68,6 @@ def button_role():
     return Atspi.role_get_name(Atspi.Role.PUSH_BUTTON)
 
 
-BUTTON = button_role()
-START_BUTTON = f"Let's Get This Show on the Road {BUTTON}."
-ANSWER_BUTTON = f"That's My Guess {BUTTON}."
 # What each picture shows, as a few words of its description.
 PICTURES = {3: "seven bridges", 9: "blue and violet spirals", 10: "bands of yellow, red"}
 
@@ -102,9 +99,19 @@ def orca_release():
     return int(orca_platform.version.split(".")[0])
 
 
-ORCA = orca_release()
-# Orca 48 speaks an announcement as it is; Orca 43 speaks the notification's role before it.
-NEWS_ROLE = "" if ORCA >= 48 else "notification "
+# What this machine's accessibility library and Orca say, learnt as a game begins (learn()):
+# listing the cases needs neither.
+BUTTON = START_BUTTON = ANSWER_BUTTON = ORCA = NEWS_ROLE = None
+
+
+def learn():
+    global BUTTON, START_BUTTON, ANSWER_BUTTON, ORCA, NEWS_ROLE  # pylint: disable=global-statement
+    BUTTON = button_role()
+    START_BUTTON = f"Let's Get This Show on the Road {BUTTON}."
+    ANSWER_BUTTON = f"That's My Guess {BUTTON}."
+    ORCA = orca_release()
+    # Orca 48 speaks an announcement as it is; Orca 43 speaks the notification's role before it.
+    NEWS_ROLE = "" if ORCA >= 48 else "notification "
 
 
 def lands_on(caption, selected):
@@ -361,6 +368,7 @@ def first_game(player, questions):
 def orca_game(session, play, desktop="x11", dismiss="Return"):
     """A whole game heard with Orca, played by play(player, questions), on the desktop: "x11" a
     private X server, "gnome" a private GNOME Shell; the final message dismissed by `dismiss`."""
+    learn()
     transcript = []
     logs = session.logs()
     try:
