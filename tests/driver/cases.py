@@ -34,7 +34,7 @@ import sys
 import time
 
 from driver.image import decode_file
-from driver.proc import Failure, Faults
+from driver.proc import Failure, Faults, left_running
 from driver.program import clear_shots
 
 # The labels of what a case needs, beside its script's own label: "x11" a private X server
@@ -197,7 +197,8 @@ def report(test, body, faults, timeout=None):
     """Runs body() as the test named `test`, noting its faults in `faults` (a Faults): prints
     PASS, or FAIL with every fault, and returns 0 or 1. SIGTERM, and the alarm set
     CUT_SHORT_MARGIN seconds before `timeout`, cut body() short (CutShort): it unwinds, ending
-    what it started, and fails."""
+    what it started, and fails. So does a process of the test's left running at the end, which
+    is then killed."""
     for signum in (signal.SIGTERM, signal.SIGALRM):
         signal.signal(signum, _cut_short)
     if timeout:
@@ -213,6 +214,17 @@ def report(test, body, faults, timeout=None):
         found.append(f"cut short by {signum} after {time.monotonic() - started:.1f} s")
     finally:
         signal.alarm(0)
+    left = left_running()
+    if left:
+        found.append("left running: " + ", ".join(f"{name} ({pid})" for pid, name in left))
+    for _ in range(10):  # what these started comes back to us as they end (adopt_orphans)
+        for pid, _ in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        left = left_running()
     if not found:
         print(f"PASS {test} in {time.monotonic() - started:.1f} s")
     elif len(found) == 1:

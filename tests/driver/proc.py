@@ -118,22 +118,34 @@ def stop(process, grace=2.0):
 # session id whoever their parent becomes, and are found and ended by it.
 
 
-def session_members(session_id, ended_too=False):
-    """Ids of the processes of a session, from /proc: the live ones, and with ended_too also
-    those that have ended and wait for their parent to reap them."""
-    members = []
+def _processes():
+    """(id, name, state, parent's id, session id) of every process, from /proc."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rpartition(")")[2].split()
+                text = f.read()
         except OSError:
             continue
-        # fields: state, ppid, pgrp, sid
-        if int(fields[3]) == session_id and (ended_too or fields[0] != "Z"):
-            members.append(int(entry))
-    return members
+        name, _, rest = text.partition("(")[2].rpartition(")")
+        state, parent, _, session = rest.split()[:4]
+        yield int(entry), name, state, int(parent), int(session)
+
+
+def session_members(session_id, ended_too=False):
+    """Ids of the processes of a session, from /proc: the live ones, and with ended_too also
+    those that have ended and wait for their parent to reap them."""
+    return [pid for pid, _, state, _, session in _processes()
+            if session == session_id and (ended_too or state != "Z")]
+
+
+def left_running():
+    """(id, name) of the processes of ours that still run: what a test has not ended. Those
+    that outlived their parents are ours too (adopt_orphans)."""
+    me = os.getpid()
+    return [(pid, name) for pid, name, state, parent, _ in _processes()
+            if parent == me and state != "Z"]
 
 
 PR_SET_CHILD_SUBREAPER = 36
