@@ -36,85 +36,49 @@ exits; compare two such folders pixel for pixel with `compare -metric AE`.
 """
 
 import argparse
-import ctypes
 import datetime
 import glob
 import os
 import re
 import shutil
-import signal
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
-TITLE = "The Quarvel Math Quiz"
+# The tests' driver: the X server, helper commands, waits, the window's layout and captions.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests"))
+# pylint: disable=wrong-import-position
+from driver.layout import CLIENT_SIZE, CMD_GUESS, CMD_START, LBL_TOP, OPTIONS, centre  # noqa: E402
+from driver.proc import BusyLoops, Failure, Started, adopt_orphans, run, wait_until  # noqa: E402
+from driver.questions import BOX_CAPTION, MAIN_CAPTION  # noqa: E402
+from driver.xdisplay import XConnection, XServer  # noqa: E402
+
 # Centres of the controls the benchmark clicks, in window coordinates.
-CMD_START = (144 + 409 // 2, 40 + 57 // 2)
-CMD_GUESS = (464 + 193 // 2, 352 + 33 // 2)
-OPT0 = (458 + 233 // 2, 128 + 30 // 2)
-NEUTRAL = (700, 496)  # an empty corner: the pointer rests there for photographs
-# The question label: every answer redraws it.
-QUESTION_BOX = (40, 24, 633, 97)
+START_AT, GUESS_AT, OPT0_AT = centre(CMD_START), centre(CMD_GUESS), centre(OPTIONS[0])
+NEUTRAL = (CLIENT_SIZE[0] - 9, CLIENT_SIZE[1] - 9)  # an empty corner, for photographs
 ANSWERS_PER_GAME = 9
 BUSY_LOOPS = 2
-# A CPU-bound process that ends itself after the seconds it is given.
-BUSY_LOOP = """
-import sys, time
-end = time.monotonic() + float(sys.argv[1])
-while time.monotonic() < end:
-    pass
-"""
+# The watcher's X server: the screen's root black, and the DAMAGE extension it watches frames by.
+XVFB_OPTIONS = ("-br", "+extension", "DAMAGE")
 
 
-def die(message):
-    print(f"bench: {message}", file=sys.stderr)
-    sys.exit(1)
+class Program(Started):
+    """A program the benchmark starts on its X server, with the environment a terminal there
+    gives it (not the tests' private session), and ends by its id, allowing `grace` seconds for
+    its end (callgrind writes its profile then)."""
 
+    def __init__(self, command, env, grace=2.0):
+        self.command, self.env, self.grace = command, env, grace
+        self.process = None
 
-class Xvfb:
-    """A private X server; the display number is the one it picks itself."""
-
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-dpi", "96",
-             "-nolisten", "tcp", "-br", "+extension", "DAMAGE"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        data = b""
-        deadline = time.monotonic() + 10
-        while not data.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_fd, 64)
-            if not chunk:
-                break
-            data += chunk
-        os.close(read_fd)
-        if not data.strip():
-            self.close()
-            die("Xvfb did not start")
-        self.display = ":" + data.decode().strip()
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-
-
-def run(cmd, env, timeout=30, check=True):
-    result = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
-    if check and result.returncode != 0:
-        die(f"{' '.join(cmd)} failed: {result.stderr.strip()}")
-    return result.stdout
+    def start(self):
+        self.process = self.spawn(self.command, env=self.env, grace=self.grace)
 
 
 def watch_once(watcher, program, env):
-    out = run([watcher, "--settle", "300", "--timeout", "20000", "--", program], env, timeout=40)
+    out = run([watcher, "--settle", "300", "--timeout", "20000", "--", program], timeout=40,
+              env=env)
     fields = dict(item.split("=") for item in out.split())
     return (float(fields["map_ms"]), float(fields["paint_ms"]), float(fields["cpu_ms"]),
             int(fields["hwm_kb"]))
@@ -158,36 +122,19 @@ def timing(args, env, quiz, reference, watcher):
     return rows
 
 
-class BusyLoops:
-    """Busy loops beside the game, for the length of a `with` block; ended by their PIDs."""
-
-    def __init__(self, count, seconds):
-        self.procs = []
-        for _ in range(count):
-            self.procs.append(subprocess.Popen([sys.executable, "-c", BUSY_LOOP, str(seconds)]))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        for proc in self.procs:
-            os.kill(proc.pid, signal.SIGKILL)
-            proc.wait()
-
-
 def play_once(watcher, program, env):
     """One game of answer clicks: (release to first damage, release to repainted frame) each."""
     out = run([watcher, "--settle", "0", "--timeout", "10000", "--answers", str(ANSWERS_PER_GAME),
-               "--start-at", "%d,%d" % CMD_START, "--answer-at", "%d,%d" % CMD_GUESS,
-               "--option-at", "%d,%d" % OPT0, "--question-box", "%d,%d,%d,%d" % QUESTION_BOX,
-               "--", program], env, timeout=60)
+               "--start-at", "%d,%d" % START_AT, "--answer-at", "%d,%d" % GUESS_AT,
+               "--option-at", "%d,%d" % OPT0_AT, "--question-box", "%d,%d,%d,%d" % LBL_TOP,
+               "--", program], timeout=60, env=env)
     answers = []
     for line in out.splitlines():
         if line.startswith("answer="):
             fields = dict(item.split("=") for item in line.split())
             answers.append((float(fields["first_ms"]), float(fields["frame_ms"])))
     if len(answers) != ANSWERS_PER_GAME:
-        die(f"{program}: {len(answers)} answers timed instead of {ANSWERS_PER_GAME}")
+        raise Failure(f"{program}: {len(answers)} answers timed instead of {ANSWERS_PER_GAME}")
     return answers
 
 
@@ -246,173 +193,166 @@ def functions_in(path):
     return names
 
 
-def xdotool(env, *words):
-    run(["xdotool", *map(str, words)], env)
+def find_window(server, caption=MAIN_CAPTION, seconds=120):
+    return wait_until(lambda: next(iter(server.windows(caption)), None), seconds,
+                      f"the window {caption!r}", interval=0.2)
 
 
-def wait_for(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    die(f"timed out waiting for {what}")
-
-
-def find_window(env, seconds=120):
-    return find_window_named(env, TITLE, seconds)
-
-
-def find_window_named(env, title, seconds):
-    def search():
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=env,
-                                capture_output=True, text=True)
-        return result.stdout.split()[0] if result.returncode == 0 and result.stdout.split() else None
-    return wait_for(search, seconds, f"the window {title!r}")
-
-
-def click(env, window, point):
-    xdotool(env, "mousemove", "--window", window, point[0], point[1])
-    xdotool(env, "click", "1")
+def click(server, window, point):
+    server.xdotool("mousemove", "--window", window, *point, "click", "1")
 
 
 DECODERS = re.compile(r"QImageReader::read|QPixmap::load|QImage::load|QBmpHandler|QJpegHandler")
 
 
+def callgrind_until_first_frame(out, program, env, what):
+    """The program under callgrind (Program), and the instructions from exec to the end of its
+    first frame's painting and hand-over, once callgrind has dumped them into out.1."""
+    command = ["valgrind", "--tool=callgrind", "--compress-strings=no", "--compress-pos=no",
+               f"--callgrind-out-file={out}",
+               "--dump-after=QWidgetRepaintManager::paintAndFlush*", program]
+    profiled = Program(command, env, grace=30)
+    first = out + ".1"
+
+    def counted():
+        check_running(profiled, what)
+        return os.path.exists(first) and callgrind_total(first)
+
+    return profiled, counted, first
+
+
+def check_running(profiled, what):
+    if profiled.process.poll() is not None:
+        raise Failure(f"callgrind ended (status {profiled.process.returncode}) before {what}")
+
+
 def first_frame_instructions(program, env):
     """Instructions from exec to the end of the first frame's painting and hand-over."""
-    work = tempfile.mkdtemp(prefix="quarvel-bench-")
-    out = os.path.join(work, "cg")
-    proc = subprocess.Popen(
-        ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
-         "--dump-after=QWidgetRepaintManager::paintAndFlush*", program],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        first = out + ".1"
-        return wait_for(lambda: os.path.exists(first) and callgrind_total(first), 180,
-                        "the reference's first frame")
-    finally:
-        proc.terminate()
-        proc.wait(30)
-        shutil.rmtree(work, ignore_errors=True)
+    with tempfile.TemporaryDirectory(prefix="quarvel-bench-") as work:
+        profiled, counted, _ = callgrind_until_first_frame(os.path.join(work, "cg"), program,
+                                                           env, "the reference's first frame")
+        with profiled:
+            return wait_until(counted, 180, "the reference's first frame", interval=0.2)
 
 
-def instructions(quiz, reference, env, keep=None):
+def instructions(server, quiz, reference, env, keep=None):
     """Counts under callgrind: exec to the first frame, then single answer clicks."""
     if not shutil.which("valgrind") or not shutil.which("callgrind_control"):
         print("\nvalgrind is not installed: no instruction counts")
         return None
-    work = tempfile.mkdtemp(prefix="quarvel-bench-")
-    out = os.path.join(work, "cg")
-    # The first dump is written when the first frame has been painted and handed to the display.
-    proc = subprocess.Popen(
-        ["valgrind", "--tool=callgrind", "--compress-strings=no", "--compress-pos=no",
-         f"--callgrind-out-file={out}", "--dump-after=QWidgetRepaintManager::paintAndFlush*",
-         quiz], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     results = {}
-    try:
-        first = out + ".1"
-        wait_for(lambda: os.path.exists(first) and callgrind_total(first), 180, "the first frame")
-        results["exec to first painted frame"] = callgrind_total(first)
-        window = find_window(env)
-        time.sleep(2)
-
-        def dumps():
-            return sorted(glob.glob(out + ".*"), key=lambda p: int(p.rsplit(".", 1)[1]))
-
-        def measured(action):
-            """Instructions from just before the action until the program is idle again."""
-            before = set(dumps())
-            run(["callgrind_control", "--zero", str(proc.pid)], env)
-            action()
-            time.sleep(3)
-            run(["callgrind_control", "--dump", str(proc.pid)], env)
-            time.sleep(1)
-            new = [p for p in dumps() if p not in before]
-            total = sum(callgrind_total(p) for p in new)
-            names = set()
-            for p in new:
-                names |= functions_in(p)
-            return total, names
-
-        decoded_early = set()
-        click(env, window, CMD_START)
-        time.sleep(3)
-        for path in dumps():
-            decoded_early |= {n for n in functions_in(path) if DECODERS.search(n)}
-        # Questions 1 to 9: pick the first option, rest the pointer on the answer button, then
-        # count the answer click alone. The answer to question 2 asks for question 3's picture.
-        clicks = []
-        for question in range(1, 10):
-            click(env, window, OPT0)
-            time.sleep(2)
-            xdotool(env, "mousemove", "--window", window, *CMD_GUESS)
-            time.sleep(2)
-            total, names = measured(lambda: xdotool(env, "click", "1"))
-            clicks.append(total)
-            if question < 2:
-                decoded_early |= {n for n in names if DECODERS.search(n)}
-            elif question == 2:
-                results["decoders at question 3"] = sorted(n for n in names if DECODERS.search(n))
-        results["clicks"] = clicks
-        results["decoders before question 3"] = sorted(decoded_early)
-    finally:
-        proc.send_signal(signal.SIGTERM)
+    with tempfile.TemporaryDirectory(prefix="quarvel-bench-") as work:
+        out = os.path.join(work, "cg")
+        # The first dump is written when the first frame has been painted and handed to the
+        # display.
+        profiled, counted, first = callgrind_until_first_frame(out, quiz, env, "the first frame")
         try:
-            proc.wait(30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-        if keep:
-            os.makedirs(keep, exist_ok=True)
-            for path in glob.glob(out + "*"):
-                shutil.copy(path, keep)
-        shutil.rmtree(work, ignore_errors=True)
+            with profiled:
+                pid = str(profiled.process.pid)
+                wait_until(counted, 180, "the first frame", interval=0.2)
+                results["exec to first painted frame"] = callgrind_total(first)
+                window = find_window(server)
+                time.sleep(2)
+
+                def dumps():
+                    return sorted(glob.glob(out + ".*"), key=lambda p: int(p.rsplit(".", 1)[1]))
+
+                def measured(action):
+                    """Instructions from just before the action until the program is idle
+                    again."""
+                    before = set(dumps())
+                    run(["callgrind_control", "--zero", pid], timeout=30, env=env)
+                    action()
+                    time.sleep(3)
+                    run(["callgrind_control", "--dump", pid], timeout=30, env=env)
+                    time.sleep(1)
+                    new = [p for p in dumps() if p not in before]
+                    total = sum(callgrind_total(p) for p in new)
+                    names = set()
+                    for p in new:
+                        names |= functions_in(p)
+                    return total, names
+
+                decoded_early = set()
+                click(server, window, START_AT)
+                time.sleep(3)
+                for path in dumps():
+                    decoded_early |= {n for n in functions_in(path) if DECODERS.search(n)}
+                # Questions 1 to 9: pick the first option, rest the pointer on the answer button,
+                # then count the answer click alone. The answer to question 2 asks for question
+                # 3's picture.
+                clicks = []
+                for number in range(1, 10):
+                    click(server, window, OPT0_AT)
+                    time.sleep(2)
+                    server.xdotool("mousemove", "--window", window, *GUESS_AT)
+                    time.sleep(2)
+                    total, names = measured(lambda: server.xdotool("click", "1"))
+                    clicks.append(total)
+                    if number < 2:
+                        decoded_early |= {n for n in names if DECODERS.search(n)}
+                    elif number == 2:
+                        results["decoders at question 3"] = sorted(n for n in names
+                                                                   if DECODERS.search(n))
+                results["clicks"] = clicks
+                results["decoders before question 3"] = sorted(decoded_early)
+        finally:
+            if keep:
+                os.makedirs(keep, exist_ok=True)
+                for path in glob.glob(out + "*"):
+                    shutil.copy(path, keep)
     clicks = results["clicks"]
     first = results["exec to first painted frame"]
     reference_first = first_frame_instructions(reference, env)
     print("\nInstructions (callgrind, Ir):")
     print(f"  {'exec to first painted frame':44} {first / 1e6:8.2f} million "
           f"(reference {reference_first / 1e6:.2f} million, ratio {first / reference_first:.2f})")
-    print(f"  {'answer click with its repaint, median of 9':44} {statistics.median(clicks) / 1e6:8.2f} million")
+    print(f"  {'answer click with its repaint, median of 9':44} "
+          f"{statistics.median(clicks) / 1e6:8.2f} million")
     print(f"  {'  the first (question 1)':44} {clicks[0] / 1e6:8.2f} million")
     print(f"  {'  the one showing question 3 and its picture':44} {clicks[1] / 1e6:8.2f} million")
     print("  each, questions 1-9: " + " ".join(f"{c / 1e6:.2f}" for c in clicks))
     early = results["decoders before question 3"]
-    print("  picture decoding before question 3 asks for one: " + (", ".join(early) if early else "none"))
+    print("  picture decoding before question 3 asks for one: "
+          + (", ".join(early) if early else "none"))
     print(f"  picture decoding at question 3: {len(results['decoders at question 3'])} "
           "decoder functions ran")
     return results
 
 
-def shots(quiz, env, folder):
+def shots(server, quiz, env, folder):
     """Photographs the game at its start state, at question 3 and its final message."""
     os.makedirs(folder, exist_ok=True)
-    proc = subprocess.Popen([quiz], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    screen = XConnection(server.display)
+
+    def photograph(window, name):
+        image = screen.grab(window)
+        if image is None:
+            raise Failure(f"could not photograph window {window}")
+        image.save_png(os.path.join(folder, name))
+
     try:
-        window = find_window(env, 20)
-        xdotool(env, "mousemove", "--window", window, *NEUTRAL)
-        time.sleep(1)
-        run(["import", "-window", window, os.path.join(folder, "start.png")], env)
-        click(env, window, CMD_START)
-        time.sleep(0.5)
-        for _ in range(2):
-            click(env, window, CMD_GUESS)
+        with Program([quiz], env):
+            window = find_window(server, seconds=20)
+            server.xdotool("mousemove", "--window", window, *NEUTRAL)
+            time.sleep(1)
+            photograph(window, "start.png")
+            click(server, window, START_AT)
             time.sleep(0.5)
-        xdotool(env, "mousemove", "--window", window, *NEUTRAL)
-        time.sleep(1)
-        run(["import", "-window", window, os.path.join(folder, "question3.png")], env)
-        for _ in range(8):
-            click(env, window, CMD_GUESS)
-            time.sleep(0.5)
-        xdotool(env, "mousemove", "--window", window, *NEUTRAL)
-        time.sleep(1)
-        box = find_window_named(env, "rorezeviredavir", 20)
-        run(["import", "-window", box, os.path.join(folder, "final.png")], env)
+            for _ in range(2):
+                click(server, window, GUESS_AT)
+                time.sleep(0.5)
+            server.xdotool("mousemove", "--window", window, *NEUTRAL)
+            time.sleep(1)
+            photograph(window, "question3.png")
+            for _ in range(8):
+                click(server, window, GUESS_AT)
+                time.sleep(0.5)
+            server.xdotool("mousemove", "--window", window, *NEUTRAL)
+            time.sleep(1)
+            photograph(find_window(server, BOX_CAPTION, 20), "final.png")
     finally:
-        proc.terminate()
-        proc.wait(10)
+        screen.close()
     print(f"photographs in {folder}: start.png, question3.png, final.png")
 
 
@@ -456,38 +396,37 @@ def main():
     quiz, reference, watcher = paths["program"], paths["reference"], paths["watcher"]
     for path in (quiz, reference, watcher):
         if not os.access(path, os.X_OK):
-            die(f"{path} is not built (cmake --build {args.build or 'BUILD'} --target quarvel-quiz "
-                "bench_reference bench_paintwatch)")
+            print(f"bench: {path} is not built (cmake --build {args.build or 'BUILD'} --target "
+                  "quarvel-quiz bench_reference bench_paintwatch)", file=sys.stderr)
+            return 1
     # Orphans left by a program's own helpers come back to us and are reaped here.
+    adopt_orphans()
     try:
-        ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
-    except (OSError, AttributeError):
-        pass
-
-    xvfb = Xvfb()
-    env = dict(os.environ, DISPLAY=xvfb.display)
-    env.pop("XAUTHORITY", None)
-    try:
-        if args.shots:
-            shots(quiz, env, args.shots)
-            return
-        bus = "present" if env.get("DBUS_SESSION_BUS_ADDRESS") else "none"
-        print(f"quarvel-quiz start-up benchmark, {datetime.date.today()}, {os.cpu_count()} cores "
-              f"(nproc {run(['nproc'], env).strip()}), Xvfb {xvfb.display} at 96 dpi, "
-              f"session bus: {bus}")
-        print(f"  program {quiz}, reference {reference}")
-        if not args.no_timing:
-            timing(args, env, quiz, reference, watcher)
-        if not args.no_clicks:
-            games = {"quarvel-quiz": quiz}
-            if os.path.basename(reference) == "quarvel-quiz":
-                games["reference"] = reference
-            clicks(args, env, games, watcher)
-        if not args.no_callgrind:
-            instructions(quiz, reference, env, args.keep_profiles)
-    finally:
-        xvfb.close()
+        with XServer(options=XVFB_OPTIONS) as server:
+            env = server.env()
+            env.pop("XAUTHORITY", None)
+            if args.shots:
+                shots(server, quiz, env, args.shots)
+                return 0
+            bus = "present" if env.get("DBUS_SESSION_BUS_ADDRESS") else "none"
+            print(f"quarvel-quiz start-up benchmark, {datetime.date.today()}, {os.cpu_count()} "
+                  f"cores (nproc {run(['nproc']).strip()}), Xvfb {server.display} at 96 dpi, "
+                  f"session bus: {bus}")
+            print(f"  program {quiz}, reference {reference}")
+            if not args.no_timing:
+                timing(args, env, quiz, reference, watcher)
+            if not args.no_clicks:
+                games = {"quarvel-quiz": quiz}
+                if os.path.basename(reference) == "quarvel-quiz":
+                    games["reference"] = reference
+                clicks(args, env, games, watcher)
+            if not args.no_callgrind:
+                instructions(server, quiz, reference, env, args.keep_profiles)
+    except Failure as failure:
+        print(f"bench: {failure}", file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

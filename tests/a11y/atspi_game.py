@@ -1,5 +1,3 @@
-#!/usr/bin/python3
-
 # SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
@@ -10,76 +8,52 @@ Starts a private D-Bus session (the accessibility bus is started from it as on a
 a screen reader is said to run, a private X server, and the real program; then reads the
 program's accessibility tree from outside the process, as a screen reader does, while playing one
 whole game, mostly with the keyboard. Every wait has a deadline; everything started here is ended
-by its PID. Works alongside other runs of itself: nothing here has a fixed name or number.
+by its PID. Works alongside other runs of itself: nothing here has a fixed name or number. Every
+check is noted, and one that fails does not stop the game unless the rest depends on it: the run
+names every fault it found.
 
-Usage: atspi_game.py PATH-TO-quarvel-quiz
+    atspi_game.py --program PATH --shots DIR atspi
 """
 
+import glob
 import importlib.util
 import os
-import signal
 import sys
-import tempfile
 import time
-import traceback
 
+from driver.cases import Case, main, raise_if_cut_short
 from driver.desktopbus import SessionBus
 from driver.program import own_output
 from driver.proc import Failure
 from driver.questions import (BOX_BUTTONS, BOX_CAPTION, GUESS_CAPTION, MAIN_CAPTION,
                               RESULT_HEADING, RIGHT, RIGHT_ANSWERS, SCORE_HEADING, START_CAPTION,
                               WRONG, final_message, question, score_line)
-from driver.xdisplay import XGame, XServer
 
 # The game played: question 2 is answered with no option selected, every other one rightly.
 PLAYED = [RIGHT_ANSWERS[0], None] + list(RIGHT_ANSWERS[2:])
 FINAL_TEXT = final_message(9)
 
 TOTAL_SECONDS = 80  # all waits on the bus together, also with a slow sanitizer build
-ALARM_SECONDS = 150  # then the run is cut short, still ending what it started (CTest allows 180)
 CALL_MILLISECONDS = 5000  # the longest a single question to the program may take
 STARTUP_SECONDS = 20
 STEP_SECONDS = 5
 
 T0 = time.monotonic()
-failures = []
+faults = None  # the session's (driver.proc.Faults), once the case begins
 
 
 def note(text):
     print(f"[{time.monotonic() - T0:6.2f}s] {text}", flush=True)
 
 
-class Abort(Exception):
-    """A step failed that the rest of the game depends on."""
-
-
-class CutShort(BaseException):
-    """The run took too long or was told to stop; the cleanup still runs."""
-
-
-cut_short_by = None  # the signal that cut the run short, seen again by every wait
-
-
-def cut_short(signum, _frame):
-    global cut_short_by
-    if cut_short_by:  # once: what was started is being ended, and that runs to its end
-        return
-    cut_short_by = signal.Signals(signum).name
-    raise CutShort(cut_short_by)
-
-
 def check(ok, what, detail=""):
-    if ok:
-        note(f"ok: {what}")
-    else:
-        failures.append(what)
-        note(f"FAIL: {what}" + (f"\n{detail}" if detail else ""))
-    return ok
+    """Notes whether `what` holds; the game goes on either way."""
+    return faults.check(ok, what, detail)
 
 
 def require(ok, what, detail=""):
-    if not check(ok, what, detail):
-        raise Abort(what)
+    """As check(), but the rest of the game depends on it."""
+    faults.require(ok, what, detail)
 
 
 # --- Reading the tree --------------------------------------------------------------------------
@@ -178,8 +152,7 @@ def pump():
     """Delivers the bus events that have arrived."""
     while context.iteration(False):
         pass
-    if cut_short_by:  # also when the signal arrived inside an event callback
-        raise CutShort(cut_short_by)
+    raise_if_cut_short()  # also when the signal arrived inside an event callback
 
 
 def wait_for(predicate, seconds=STEP_SECONDS):
@@ -462,70 +435,57 @@ def play(game):
     note(f"program ended {time.monotonic() - pressed:.2f} s after Enter, status {status}")
 
 
-def print_logs(workdir):
-    for name in sorted(os.listdir(workdir)):
-        path = os.path.join(workdir, name)
-        if name.endswith(".log") and os.path.getsize(path):
+def print_logs(session):
+    game_log = os.path.join(session.shots, f"{session.name}.log")
+    for path in sorted(glob.glob(session.logs("*.log"))) + [game_log]:
+        try:
             with open(path, errors="replace") as f:
-                print(f"--- {name} ---\n{f.read()[-4000:]}")
+                text = f.read()
+        except OSError:
+            continue
+        if text:
+            print(f"--- {path} ---\n{text[-4000:]}")
 
 
-def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        print(__doc__, file=sys.stderr)
-        return 2
+def atspi_game(session):
+    global faults, pyatspi, Atspi, context  # pylint: disable=global-statement
+    faults = session.faults
+    faults.say, faults.passes = note, True
     # Only looked for here: the library connects to the buses of the environment it is loaded in.
     if importlib.util.find_spec("pyatspi") is None:
-        print("missing: the Python module pyatspi; tools/install-deps.sh installs what this test "
-              "needs (tools/deps/a11y.txt)", file=sys.stderr)
-        return 1
-    signal.signal(signal.SIGTERM, cut_short)
-    signal.signal(signal.SIGALRM, cut_short)
-    signal.alarm(ALARM_SECONDS)
-    with tempfile.TemporaryDirectory(prefix="quiz-a11y-") as workdir:
-        try:
-            with SessionBus(os.path.join(workdir, "dbus-daemon.log")) as bus, \
-                    XServer(log_path=os.path.join(workdir, "xvfb.log")) as server:
-                note(f"private session bus {bus.address}, X server {server.display}")
-                # The client library reads DISPLAY and the bus address when it is loaded.
-                os.environ.update(bus.env(), DISPLAY=server.display)
-                global pyatspi, Atspi, context
-                import pyatspi
-                from gi.repository import Atspi, GLib
-                bus.enable_screen_reader()
-                context = GLib.MainContext.default()
-                Atspi.set_timeout(CALL_MILLISECONDS, CALL_MILLISECONDS)
-                pyatspi.Registry.registerEventListener(
-                    on_event, "focus:", "object:state-changed", "object:property-change",
-                    "object:text-changed", "object:children-changed", "object:announcement",
-                    "window:")
-                # No switch for the program: it opens up to the bus because a screen reader is
-                # said to run.
-                with XGame(sys.argv[1], server, workdir, "quarvel-quiz", bus=bus,
-                           leak_check=False) as game:
-                    play(game)
-                # Nothing of the game's reaches its output while a screen reader follows it: no
-                # warning of the toolkit's accessibility bridge about an event it cannot take.
-                output = own_output(game.log_path)
-                check(not output, "the program prints nothing over the whole game",
-                      "\n".join(output[-20:]))
-        except Abort as e:
-            if str(e) not in failures:
-                failures.append(str(e))
-        except CutShort as e:
-            failures.append(f"cut short by {e} after {time.monotonic() - T0:.1f} s")
-        except Failure as e:
-            failures.append(str(e))
-        except Exception as e:
-            failures.append(f"unexpected error: {e!r}")
-            traceback.print_exc()
-        finally:
-            signal.alarm(0)
-            if failures:
-                print_logs(workdir)
-    note(f"{len(failures)} failure(s)" + "".join(f"\n  - {f}" for f in failures))
-    return 1 if failures else 0
+        raise Failure("missing: the Python module pyatspi; tools/install-deps.sh installs what "
+                      "this test needs (tools/deps/a11y.txt)")
+    try:
+        with SessionBus(session.logs("dbus-daemon.log")) as bus, session.server() as server:
+            note(f"private session bus {bus.address}, X server {server.display}")
+            # The client library reads DISPLAY and the bus address when it is loaded.
+            os.environ.update(bus.env(), DISPLAY=server.display)
+            import pyatspi  # pylint: disable=import-outside-toplevel
+            from gi.repository import Atspi, GLib  # pylint: disable=import-outside-toplevel
+            bus.enable_screen_reader()
+            context = GLib.MainContext.default()
+            Atspi.set_timeout(CALL_MILLISECONDS, CALL_MILLISECONDS)
+            pyatspi.Registry.registerEventListener(
+                on_event, "focus:", "object:state-changed", "object:property-change",
+                "object:text-changed", "object:children-changed", "object:announcement",
+                "window:")
+            # No switch for the program: it opens up to the bus because a screen reader is said
+            # to run.
+            with session.game(server, bus=bus, leak_check=False) as game:
+                play(game)
+            # Nothing of the game's reaches its output while a screen reader follows it: no
+            # warning of the toolkit's accessibility bridge about an event it cannot take.
+            output = own_output(game.log_path)
+            check(not output, "the program prints nothing over the whole game",
+                  "\n".join(output[-20:]))
+    except BaseException:
+        print_logs(session)
+        raise
+    if faults:
+        print_logs(session)
 
+
+CASES = [Case("atspi", atspi_game, timeout=180)]
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, "a11y_", "a11y", CASES))

@@ -1,17 +1,16 @@
-#!/usr/bin/python3
-
 # SPDX-FileCopyrightText: 2026 The Quarvel Math Quiz developers
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """What a blind player hears: a whole game with the real screen reader, Orca.
 
-    orca_game.py --program PATH --shots DIR [--desktop gnome] GAME
+    orca_game.py --program PATH --shots DIR CASE
 
-The game runs in a private X server with Orca in a private session (orca_session.py), played
-with real keys through XTEST, each held down as long as a person holds one; with --desktop gnome,
+The game runs in a private X server with Orca in a private session (driver.screenreader), played
+with real keys through XTEST, each held down as long as a person holds one; in the gnome_ case,
 natively on Wayland inside a private GNOME Shell, whose remote desktop types the keys the same
-way, which Orca gets through the compositor as a player's. It is played in one of three ways:
+way, which Orca gets through the compositor as a player's. It is played in one of three ways
+(the table CASES at the end):
 
   digits  1 to 4 and Enter, as the README tells, answering right and wrong by turns;
   arrows  Down and Up to an option, Space on it, Tab to the answer button and Space;
@@ -39,28 +38,23 @@ Last, every question's text and the final message must have been heard exactly o
 game, the window's title and how to start never after the launch, no picture's description may
 name its question's answer, and the game may have printed nothing of its own. Utterances are
 compared by what they say, not by the full stop at their end, which Orca 51 mostly leaves out.
-What Orca said after each key stays in DIR/GAME-heard.txt, beside Orca's debug output and the
+What Orca said after each key stays in DIR/TEST-heard.txt, beside Orca's debug output and the
 program's.
 """
 
-import argparse
 import os
-import signal
 import sys
 import tempfile
-import time
 
+from driver.cases import Case, main
 from driver.desktopbus import SessionBus
-from driver.desktops import DesktopGame, GnomeShell
 from driver.layout import CMD_START
 from driver.program import own_output
 from driver.proc import Failure
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, QUESTIONS, final_message
-from driver.xdisplay import XGame, XServer
-from orca_session import INTERRUPTED, Orca, meaning
+from driver.screenreader import INTERRUPTED, Orca, meaning
 
 STEP_SECONDS = 20  # the longest Orca may take to say what one key brings, on a busy machine
-ALARM_SECONDS = 280  # then the run is cut short, still ending what it started (CTest allows 300)
 
 HOW_TO_START = "The quiz has not started. Shift+Tab goes to the start button, Space presses it."
 
@@ -74,9 +68,6 @@ def button_role():
     return Atspi.role_get_name(Atspi.Role.PUSH_BUTTON)
 
 
-BUTTON = button_role()
-START_BUTTON = f"Let's Get This Show on the Road {BUTTON}."
-ANSWER_BUTTON = f"That's My Guess {BUTTON}."
 # What each picture shows, as a few words of its description.
 PICTURES = {3: "seven bridges", 9: "blue and violet spirals", 10: "bands of yellow, red"}
 
@@ -108,9 +99,19 @@ def orca_release():
     return int(orca_platform.version.split(".")[0])
 
 
-ORCA = orca_release()
-# Orca 48 speaks an announcement as it is; Orca 43 speaks the notification's role before it.
-NEWS_ROLE = "" if ORCA >= 48 else "notification "
+# What this machine's accessibility library and Orca say, learnt as a game begins (learn()):
+# listing the cases needs neither.
+BUTTON = START_BUTTON = ANSWER_BUTTON = ORCA = NEWS_ROLE = None
+
+
+def learn():
+    global BUTTON, START_BUTTON, ANSWER_BUTTON, ORCA, NEWS_ROLE  # pylint: disable=global-statement
+    BUTTON = button_role()
+    START_BUTTON = f"Let's Get This Show on the Road {BUTTON}."
+    ANSWER_BUTTON = f"That's My Guess {BUTTON}."
+    ORCA = orca_release()
+    # Orca 48 speaks an announcement as it is; Orca 43 speaks the notification's role before it.
+    NEWS_ROLE = "" if ORCA >= 48 else "notification "
 
 
 def lands_on(caption, selected):
@@ -364,79 +365,52 @@ def first_game(player, questions):
         player.answer("Return", 0)
 
 
-GAMES = {"digits": digits_game, "arrows": arrows_game, "first": first_game}
-
-
-def run_name(args):
-    """The name of this run's files: the game's, and the desktop's where there is one."""
-    return args.game if args.desktop == "x11" else f"{args.game}-{args.desktop}"
-
-
-def play(args, transcript):
-    name = run_name(args)
-    logs = os.path.join(args.shots, f"{name}-")
-    with tempfile.TemporaryDirectory(prefix="quiz-orca-") as workdir, \
-            SessionBus(f"{logs}dbus-daemon.log") as bus, \
-            (GnomeShell(logs, bus, x11=True) if args.desktop == "gnome"
-             else XServer(log_path=f"{logs}xvfb.log")) as display, \
-            Orca(display, bus, os.path.join(workdir, "home"), logs) as orca, \
-            (DesktopGame(args.program, display, args.shots, f"{name}-program",
-                         leak_check=False) if args.desktop == "gnome"
-             else XGame(args.program, display, args.shots, f"{name}-program", bus=bus,
-                        leak_check=False)) as game:
-        # Without a window manager the new window has no input focus until it is given one, and
-        # Orca speaks nothing of it before. The game joins the accessibility bus as it starts, in
-        # its own time: given the focus before, it would tell Orca nothing of it.
-        bus.wait_for_application(os.path.basename(args.program))
-        game.focus()
-        player = Player(game, orca.speech, QUESTIONS, transcript)
-        player.launch()
-        GAMES[args.game](player, QUESTIONS)
-        # Space presses the message's button as the arrows game presses every button.
-        player.dismiss(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS),
-                       "space" if args.game == "arrows" else "Return")
-        status = game.wait_exit()
-        if status != 0:
-            raise Failure(f"dismissing the final message should end the program with status 0, "
-                          f"not {status}")
-        check_whole_game(orca.speech, QUESTIONS, player.launched, final_message(player.right))
-        check_output(game.log_path)
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--shots", required=True)
-    parser.add_argument("--desktop", choices=("x11", "gnome"), default="x11",
-                        help="where the game and Orca run: a private X server without a desktop, "
-                             "or inside a private GNOME Shell on Wayland, keys through it")
-    parser.add_argument("game", choices=GAMES)
-    args = parser.parse_args()
-    os.makedirs(args.shots, exist_ok=True)
-
-    def cut_short(signum, _frame):
-        raise Failure(f"cut short by {signal.Signals(signum).name}")
-
-    signal.signal(signal.SIGTERM, cut_short)
-    signal.signal(signal.SIGALRM, cut_short)
-    signal.alarm(ALARM_SECONDS)
+def orca_game(session, play, desktop="x11", dismiss="Return"):
+    """A whole game heard with Orca, played by play(player, questions), on the desktop: "x11" a
+    private X server, "gnome" a private GNOME Shell; the final message dismissed by `dismiss`."""
+    learn()
     transcript = []
-    started = time.monotonic()
+    logs = session.logs()
     try:
-        play(args, transcript)
-        outcome = 0
-    except Failure as e:
-        print(f"FAIL: {e}")
-        outcome = 1
+        with tempfile.TemporaryDirectory(prefix="quiz-orca-") as workdir, \
+                SessionBus(f"{logs}dbus-daemon.log") as bus, \
+                session.display(desktop, bus=bus, x11=True) as display, \
+                Orca(display, bus, os.path.join(workdir, "home"), logs) as orca, \
+                session.game(display, f"{session.name}-program", bus=bus,
+                             leak_check=False) as game:
+            # Without a window manager the new window has no input focus until it is given one,
+            # and Orca speaks nothing of it before. The game joins the accessibility bus as it
+            # starts, in its own time: given the focus before, it would tell Orca nothing of it.
+            bus.wait_for_application(os.path.basename(session.program))
+            game.focus()
+            player = Player(game, orca.speech, QUESTIONS, transcript)
+            player.launch()
+            play(player, QUESTIONS)
+            player.dismiss(game.find_window(BOX_CAPTION, timeout=STEP_SECONDS), dismiss)
+            status = game.wait_exit()
+            if status != 0:
+                raise Failure(f"dismissing the final message should end the program with status "
+                              f"0, not {status}")
+            check_whole_game(orca.speech, QUESTIONS, player.launched, final_message(player.right))
+            check_output(game.log_path)
     finally:
-        signal.alarm(0)
-        with open(os.path.join(args.shots, f"{run_name(args)}-heard.txt"), "w") as f:
+        with open(session.logs("heard.txt"), "w") as f:
             f.write("\n".join(transcript) + "\n")
-    print("\n".join(transcript))
-    print(f"{'passed' if outcome == 0 else 'FAILED'}: the {args.game} game, "
-          f"{time.monotonic() - started:.1f} s")
-    return outcome
+        print("\n".join(transcript))
 
+
+# The games with Orca run in the normal build: the sanitizer build meets the same accessibility
+# code in atspi_game.py and in the widget tests.
+HEARD = {"timeout": 300, "sanitized": False}
+CASES = [
+    Case("digits", orca_game, needs=("x11", "orca"), play=digits_game, **HEARD),
+    # Space presses the message's button as the arrows game presses every button.
+    Case("arrows", orca_game, needs=("x11", "orca"), play=arrows_game, dismiss="space", **HEARD),
+    Case("first", orca_game, needs=("x11", "orca"), play=first_game, **HEARD),
+    # As on Debian 13's default desktop.
+    Case("gnome_digits", orca_game, needs=("gnome", "orca"), play=digits_game, desktop="gnome",
+         **HEARD),
+]
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, "a11y_orca_", "a11y", CASES))

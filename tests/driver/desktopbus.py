@@ -8,15 +8,14 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 
-from driver.proc import adopt_orphans, check, end_session, read_line, run, stop, wait_until
+from driver.proc import Started, adopt_orphans, check, read_line, run, wait_until
 
 # The session bus starts the accessibility bus launcher from this description on first use.
 ACCESSIBILITY_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
 
 
-class SessionBus:
+class SessionBus(Started):
     """dbus-daemon --session, with a runtime folder of its own, in a session of its own.
 
     What it starts on request (the accessibility bus launcher at-spi-bus-launcher, which starts
@@ -31,35 +30,20 @@ class SessionBus:
         self.address = None
         self.runtime_dir = None
 
-    def __enter__(self):
+    def start(self):
         for tool in ("dbus-daemon", "dbus-send"):
             check(shutil.which(tool), f"{tool} is not installed (see tools/deps/a11y.txt)")
         check(os.path.exists(ACCESSIBILITY_SERVICE),
               f"no {ACCESSIBILITY_SERVICE} (at-spi2-core, see tools/deps/a11y.txt)")
         adopt_orphans()  # what the bus starts and leaves behind is reaped here
-        self.runtime_dir = tempfile.mkdtemp(prefix="quiz-bus-")  # the accessibility bus's socket
+        self.runtime_dir = self.folder("quiz-bus-")  # the accessibility bus's socket
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("DBUS_", "XDG_", "WAYLAND_")) and k != "DISPLAY"}
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
-        try:
-            with open(self.log_path or os.devnull, "wb") as log:
-                self.process = subprocess.Popen(
-                    ["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
-                    stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL,
-                    start_new_session=True)
-            self.address = read_line(self.process.stdout.fileno(), self.process, "bus address")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        if self.process:
-            stop(self.process)
-            self.process.stdout.close()
-            end_session(self.process.pid)
-        if self.runtime_dir:
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        self.process = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                  self.log_path, own_session=True, stdout=subprocess.PIPE,
+                                  env=env)
+        self.address = read_line(self.process.stdout.fileno(), self.process, "bus address")
 
     def env(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": self.runtime_dir}
@@ -110,7 +94,7 @@ class SessionBus:
                   "string:org.a11y.Status", f"string:{flag}", "variant:boolean:true")
 
 
-class SystemBus:
+class SystemBus(Started):
     """A private system bus: dbus-daemon in the system bus's role, on a socket in a folder of its
     own, for a desktop shell that will not start without one (it asks it for logins, accounts,
     network and power, and takes no for an answer). Reached through DBUS_SYSTEM_BUS_ADDRESS (see
@@ -135,33 +119,16 @@ class SystemBus:
         self.log_path = log_path
         self.process = None
         self.address = None
-        self.folder = None
 
-    def __enter__(self):
+    def start(self):
         check(shutil.which("dbus-daemon"), "dbus-daemon is not installed (see tools/deps/a11y.txt)")
-        self.folder = tempfile.mkdtemp(prefix="quiz-system-bus-")
-        config = os.path.join(self.folder, "system.conf")
+        config = os.path.join(self.folder("quiz-system-bus-"), "system.conf")
         with open(config, "w") as f:
-            f.write(self.CONFIG.format(folder=self.folder))
-        try:
-            with open(self.log_path or os.devnull, "wb") as log:
-                self.process = subprocess.Popen(
-                    ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
-                    stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL,
-                    start_new_session=True)
-            self.address = read_line(self.process.stdout.fileno(), self.process, "bus address")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        if self.process:
-            stop(self.process)
-            self.process.stdout.close()
-            end_session(self.process.pid)
-        if self.folder:
-            shutil.rmtree(self.folder, ignore_errors=True)
+            f.write(self.CONFIG.format(folder=os.path.dirname(config)))
+        self.process = self.spawn(["dbus-daemon", "--config-file", config, "--nofork",
+                                   "--print-address=1"], self.log_path, own_session=True,
+                                  stdout=subprocess.PIPE)
+        self.address = read_line(self.process.stdout.fileno(), self.process, "bus address")
 
     def env(self):
         return {"DBUS_SYSTEM_BUS_ADDRESS": self.address}

@@ -20,19 +20,20 @@ DesktopGame is the real program on either, natively (Qt's wayland platform). Eve
 is ended by its process id; every wait names what it waits for and has a deadline.
 """
 
+import functools
 import itertools
 import json
 import os
+import re
 import shutil
 import subprocess
-import tempfile
 
 from driver.desktopbus import SessionBus, SystemBus
 from driver.image import decode_file
-from driver.layout import CLIENT_SIZE, centre, scaled
-from driver.proc import Failure, check, end_session, stop, wait_until
+from driver.layout import CLIENT_SIZE, scaled
+from driver.proc import Failure, Started, check, wait_until
 from driver.program import Program
-from driver.wayland import BTN_LEFT, WaylandClient, key_code
+from driver.wayland import BTN_LEFT, WaylandClient, key_code, key_repeat
 from driver.xdisplay import XConnection, XServer
 
 STARTUP_SECONDS = 30  # from the start of a desktop to its being ready for a game
@@ -98,65 +99,73 @@ def wait_until_or_none(predicate, timeout):
         return None
 
 
-def started(command, env, log_path, cwd=None):
-    """A process of the desktop, in a session of its own (what it starts is found and ended with
-    it), its output in log_path."""
-    with open(log_path, "wb") as log:
-        return subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL, start_new_session=True, cwd=cwd)
-
-
-def ended(process):
-    if process is not None:
-        stop(process)
-        end_session(process.pid)
-
-
 def tools_present(*tools):
     for tool in tools:
         check(shutil.which(tool), f"{tool} is not installed (see tools/deps/desktops.txt)")
 
 
-class Desktop:
+@functools.lru_cache(maxsize=None)
+def major_version(command):
+    """The major version a desktop's program gives of itself (--version), or None where it is not
+    installed or does not start."""
+    path = shutil.which(command)
+    if not path:
+        return None
+    try:
+        done = subprocess.run([path, "--version"], capture_output=True, text=True, timeout=30,
+                              stdin=subprocess.DEVNULL)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    found = re.search(r"\b(\d+)\.\d+", done.stdout)
+    return int(found.group(1)) if done.returncode == 0 and found else None
+
+
+class Desktop(Started):
     """What both desktops have: a home and runtime folder of their own, a session bus (given, to
     share with a screen reader, or their own), the socket the game connects to, the pointer's
     resting place, and the windows they show, each {id, title, pid, frame, parent}, frame being
-    the window with its title bar on the screen."""
+    the window with its title bar on the screen.
+
+    The games inside a desktop are played where it is installed at a version the tests are
+    written for: COMMAND of LEAST_VERSION or later (installed()). This is the one place that
+    decides it; the cases that need a desktop register where it holds (driver.cases)."""
 
     name = "desktop"
+    COMMAND, LEAST_VERSION = None, None
     SIZE = (1280, 1024)
 
     def __init__(self, logs, bus=None, size=None):
-        self.logs, self.given_bus = logs, bus
+        self.logs = logs
         self.size = size or self.SIZE
-        self.bus, self.own_bus, self.dbus = bus, None, None
+        self.bus, self.dbus = bus, None
         self.home = None
-        self.processes = []
         self.socket_path = None
 
-    def __enter__(self):
-        try:
-            self.home = tempfile.mkdtemp(prefix=f"quiz-{self.name}-")
-            if not self.bus:
-                self.bus = self.own_bus = SessionBus(f"{self.logs}dbus-daemon.log").__enter__()
-            self.dbus = Bus(self.bus.address)
-            self.start()
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
+    @classmethod
+    def installed(cls):
+        """Whether this desktop is installed at a version its tests are written for."""
+        version = major_version(cls.COMMAND)
+        return version is not None and version >= cls.LEAST_VERSION
 
-    def __exit__(self, *exc):
-        if self.dbus:
-            self.dbus.close()  # a remote desktop session ends with its caller's connection
-            self.dbus = None
-        for process in reversed(self.processes):
-            ended(process)
-        self.processes = []
-        if self.own_bus:
-            self.own_bus.__exit__()
-        if self.home:
-            shutil.rmtree(self.home, ignore_errors=True)
+    def start(self):
+        self.home = self.folder(f"quiz-{self.name}-")
+        if not self.bus:
+            self.bus = self.enter(SessionBus(f"{self.logs}dbus-daemon.log"))
+        self.dbus = Bus(self.bus.address)
+        try:
+            self.launch()
+        finally:
+            # Ended before the desktop's processes: a remote desktop session ends with its
+            # caller's connection.
+            self.on_exit(self.dbus.close)
+
+    def launch(self):
+        """Starts the desktop's processes (spawn()), on the bus self.dbus reaches."""
+        raise NotImplementedError
+
+    def game(self, program, shots_dir, name, **options):
+        """The game in this desktop, on its session bus (see DesktopGame)."""
+        return DesktopGame(program, self, shots_dir, name, **options)
 
     def base_env(self):
         env = {k: v for k, v in os.environ.items()
@@ -173,9 +182,6 @@ class Desktop:
         """What the game takes of the desktop's session, besides its runtime folder and bus."""
         return {"WAYLAND_DISPLAY": self.socket_path}
 
-    def start(self):
-        raise NotImplementedError
-
     def windows(self):
         raise NotImplementedError
 
@@ -188,10 +194,13 @@ class Desktop:
 # --- GNOME Shell ----------------------------------------------------------------------------------
 
 # The settings of the test's GNOME session (GSettings' keyfile backend, private to its home): the
-# tests' extension on, no animations (windows appear and dim at once), and a fixed clock face.
+# tests' extension on, whichever version of the shell runs it (GnomeShell.LEAST_VERSION decides
+# which versions the tests are played in, not its metadata), no animations (windows appear and dim
+# at once), and no welcome dialog.
 GNOME_SETTINGS = """\
 [org/gnome/shell]
 enabled-extensions=['quiz-tests@quarvel']
+disable-extension-version-validation=true
 welcome-dialog-last-shown-version='999'
 [org/gnome/desktop/interface]
 enable-animations=false
@@ -216,9 +225,11 @@ def x11_sockets():
 
 
 class GnomeShell(Desktop):
-    """gnome-shell, headless on a virtual monitor, and the session around it (see the module)."""
+    """gnome-shell, headless on a virtual monitor, and the session around it (see the module).
+    From GNOME Shell 45 on, which loads extensions that are modules, as the tests' is."""
 
     name = "gnome"
+    COMMAND, LEAST_VERSION = "gnome-shell", 45
 
     def __init__(self, logs, bus=None, size=None, x11=False):
         """x11: with Xwayland, started when an X client first comes, as in a GNOME session
@@ -229,12 +240,6 @@ class GnomeShell(Desktop):
         self.session = None  # the remote desktop session
         self.stream = None  # its screen cast of the monitor: absolute pointer positions
         self.shots = itertools.count()
-
-    def __exit__(self, *exc):
-        super().__exit__(*exc)
-        if self.system_bus:
-            self.system_bus.__exit__()
-            self.system_bus = None
 
     def base_env(self):
         env = super().base_env()
@@ -254,9 +259,9 @@ class GnomeShell(Desktop):
             env["DISPLAY"] = self.state()["display"]
         return env
 
-    def start(self):
+    def launch(self):
         tools_present("gnome-shell", "pipewire", "wireplumber", "dbus-daemon")
-        self.system_bus = SystemBus(f"{self.logs}system-bus.log").__enter__()
+        self.system_bus = self.enter(SystemBus(f"{self.logs}system-bus.log"))
         extensions = os.path.join(self.home, ".local", "share", "gnome-shell", "extensions")
         shutil.copytree(EXTENSION, os.path.join(extensions, "quiz-tests@quarvel"))
         settings = os.path.join(self.home, ".config", "glib-2.0", "settings")
@@ -280,9 +285,8 @@ class GnomeShell(Desktop):
                                                "--virtual-monitor",
                                                f"{self.size[0]}x{self.size[1]}",
                                                "--wayland-display", display])):
-            self.processes.append(started(command, env, f"{self.logs}{name}.log",
-                                          cwd=self.home))
-        shell = self.processes[-1]
+            shell = self.spawn(command, f"{self.logs}{name}.log", own_session=True, env=env,
+                               cwd=self.home)
 
         def ready():
             check(shell.poll() is None, f"gnome-shell exited with status {shell.returncode}; "
@@ -400,9 +404,12 @@ KWIN_WINDOW = """({id: w.internalId.toString(), title: w.caption, pid: w.pid,
 
 
 class KWin(Desktop):
-    """kwin_wayland drawing into a private Xvfb's window (see the module)."""
+    """kwin_wayland drawing into a private Xvfb's window (see the module). From KWin 6 on, whose
+    scripting the tests' scripts are written for (workspace.windowList(), a window's internalId),
+    and whose Plasma gives Qt 6 programs its platform theme and Breeze style."""
 
     name = "kwin"
+    COMMAND, LEAST_VERSION = "kwin_wayland", 6
 
     def __init__(self, logs, bus=None, size=None):
         super().__init__(logs, bus, size)
@@ -412,21 +419,9 @@ class KWin(Desktop):
         self.fake_input = None
         self.scripts = itertools.count()
 
-    def __exit__(self, *exc):
-        if self.client:
-            self.client.close()
-            self.client = None
-        super().__exit__(*exc)
-        if self.screen:
-            self.screen.close()
-            self.screen = None
-        if self.server:
-            self.server.__exit__()
-            self.server = None
-
-    def start(self):
+    def launch(self):
         tools_present("kwin_wayland")
-        self.server = XServer(*self.size, log_path=f"{self.logs}xvfb.log").__enter__()
+        self.server = self.enter(XServer(*self.size, log_path=f"{self.logs}xvfb.log"))
         display = f"quiz-kwin-{os.getpid()}"
         self.socket_path = os.path.join(self.bus.runtime_dir, display)
         env = self.base_env()
@@ -435,10 +430,10 @@ class KWin(Desktop):
         # print() goes to its log, where the tests read it.
         env.update(DISPLAY=self.server.display, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
                    QT_LOGGING_RULES="js.debug=true")
-        kwin = started(["kwin_wayland", "--x11-display", self.server.display, "--width",
-                        str(self.size[0]), "--height", str(self.size[1]), "--no-lockscreen",
-                        "--socket", display], env, f"{self.logs}kwin.log", cwd=self.home)
-        self.processes.append(kwin)
+        kwin = self.spawn(["kwin_wayland", "--x11-display", self.server.display, "--width",
+                           str(self.size[0]), "--height", str(self.size[1]), "--no-lockscreen",
+                           "--socket", display], f"{self.logs}kwin.log", own_session=True,
+                          env=env, cwd=self.home)
 
         def ready():
             check(kwin.poll() is None, f"kwin_wayland exited with status {kwin.returncode}; "
@@ -448,7 +443,9 @@ class KWin(Desktop):
         wait_until(ready, STARTUP_SECONDS, f"kwin_wayland's socket and scripting (its log: "
                                            f"{self.logs}kwin.log)")
         self.screen = XConnection(self.server.display)
+        self.on_exit(self.screen.close)
         self.client = WaylandClient(self.socket_path)
+        self.on_exit(self.client.close)
         self.fake_input = self.client.bind(FAKE_INPUT, 4)
         self.client.send(self.fake_input, AUTHENTICATE, ("s", "quiz tests"),
                          ("s", "plays the game as a player"))
@@ -524,9 +521,8 @@ class DesktopGame(Program):
     bar: KWin tells it, and in GNOME Shell, where the toolkit draws its own title bar, it is the
     frame less the title bar and borders the main window shows around its known size."""
 
-    def __init__(self, program, desktop, shots_dir, name, scale=None, env=None,
-                 leak_check=True):
-        super().__init__(program, shots_dir, name, scale, env, desktop.bus, leak_check)
+    def __init__(self, program, desktop, shots_dir, name, **options):
+        super().__init__(program, shots_dir, name, **{**options, "bus": desktop.bus})
         self.desktop = desktop
         self.decoration = None  # (left, top, right, bottom) of the toolkit's title bar and borders
 
@@ -602,10 +598,7 @@ class DesktopGame(Program):
         if wait_until_or_none(focused, 2):
             return
         x, y, _, h = self.title_bar(window)
-        self.desktop.move(x + 12, y + h // 2)
-        self.desktop.button(True)
-        self.desktop.button(False)
-        self.park()
+        self.click_screen((x + 12, y + h // 2))
         wait_until(focused, 10, f"window {window} to take the keyboard focus when its title bar "
                                 "is clicked")
 
@@ -636,11 +629,7 @@ class DesktopGame(Program):
 
     def click_close_button(self, window=None):
         """The player clicks the × of the window's title bar."""
-        x, y = self.close_button(window)
-        self.desktop.move(x, y)
-        self.desktop.button(True)
-        self.desktop.button(False)
-        self.park()
+        self.click_screen(self.close_button(window))
 
     def request_close(self, window=None):
         """The player closes the window: its title bar's ×, which in GNOME Shell the toolkit
@@ -650,31 +639,16 @@ class DesktopGame(Program):
         else:
             self.click_close_button(window)
 
-    # The pointer and keys.
+    # The input: the desktop's own, as a player's.
 
-    def point(self, rect, window=None):
-        x, y = centre(scaled(rect, self.scale))
-        left, top, _, _ = self.geometry(window)
-        self.desktop.move(left + x, top + y)
+    def move_to(self, x, y):
+        self.desktop.move(x, y)
+
+    def button(self, down):
+        self.desktop.button(down)
 
     def park(self):
         self.desktop.park()
-
-    def click(self, rect, window=None):
-        """Clicks the centre of a rectangle given in design pixels of the client area; the
-        pointer then rests out of the way again."""
-        self.point(rect, window)
-        self.desktop.button(True)
-        self.desktop.button(False)
-        self.park()
-
-    def press(self, rect, window=None):
-        self.point(rect, window)
-        self.desktop.button(True)
-
-    def release(self):
-        self.desktop.button(False)
-        self.park()
 
     def key_down(self, name):
         self.desktop.key_event(name, True)
@@ -682,12 +656,11 @@ class DesktopGame(Program):
     def key_up(self, name):
         self.desktop.key_event(name, False)
 
-    def key(self, *names):
-        """Taps keys named as X names their keysyms; "shift+Tab" holds Shift around Tab."""
-        for name in names:
-            *modifiers, key = name.split("+")
-            held = [self._MODIFIERS[m.lower()] for m in modifiers]
-            for k in held + [key]:
-                self.key_down(k)
-            for k in reversed(held + [key]):
-                self.key_up(k)
+    def key_repeat(self):
+        """The key repeat the desktop's seat gives its clients, the game among them."""
+        client = WaylandClient(self.desktop.socket_path)
+        try:
+            rate, delay = key_repeat(client)
+        finally:
+            client.close()
+        return delay, rate

@@ -2,13 +2,19 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""Helper commands with deadlines, waits with deadlines, and ending what a test started."""
+"""The one way a test fails (Failure, and Faults where a test names every fault it finds), helper
+commands and waits with deadlines, and what a test starts: each helper is a Started, which ends
+everything it started, by process id, whatever happens."""
 
+import contextlib
 import ctypes
 import os
 import select
+import shutil
 import signal
 import subprocess
+import sys
+import tempfile
 import time
 
 
@@ -17,8 +23,41 @@ class Failure(Exception):
 
 
 def check(condition, message):
+    """Fails at once, with `message`, unless condition holds."""
     if not condition:
         raise Failure(message)
+
+
+class Faults:
+    """Checks that go on after a fault, so that one run names every fault it finds rather than the
+    first; verdict() then fails with all of them. Each is printed as it is found, with its detail,
+    and with `passes`, each check that held too."""
+
+    def __init__(self, say=None, passes=False):
+        self.found = []
+        self.say, self.passes = say or (lambda text: print(text, flush=True)), passes
+
+    def __bool__(self):
+        return bool(self.found)
+
+    def check(self, condition, message, detail=""):
+        """Notes a fault unless condition holds; whether it held."""
+        if condition:
+            if self.passes:
+                self.say(f"ok: {message}")
+            return True
+        self.found.append(message)
+        self.say(f"FAULT: {message}" + (f"\n{detail}" if detail else ""))
+        return False
+
+    def require(self, condition, message, detail=""):
+        """As check(), and a fault here ends the run: what follows depends on it."""
+        if not self.check(condition, message, detail):
+            raise Failure(message)
+
+    def verdict(self, what="faults"):
+        """Fails naming every fault noted, if there is any."""
+        check(not self.found, f"{len(self.found)} {what}:\n  " + "\n  ".join(self.found))
 
 
 def run(args, timeout=10, env=None, check_status=True, text=True):
@@ -79,22 +118,34 @@ def stop(process, grace=2.0):
 # session id whoever their parent becomes, and are found and ended by it.
 
 
-def session_members(session_id, ended_too=False):
-    """Ids of the processes of a session, from /proc: the live ones, and with ended_too also
-    those that have ended and wait for their parent to reap them."""
-    members = []
+def _processes():
+    """(id, name, state, parent's id, session id) of every process, from /proc."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rpartition(")")[2].split()
+                text = f.read()
         except OSError:
             continue
-        # fields: state, ppid, pgrp, sid
-        if int(fields[3]) == session_id and (ended_too or fields[0] != "Z"):
-            members.append(int(entry))
-    return members
+        name, _, rest = text.partition("(")[2].rpartition(")")
+        state, parent, _, session = rest.split()[:4]
+        yield int(entry), name, state, int(parent), int(session)
+
+
+def session_members(session_id, ended_too=False):
+    """Ids of the processes of a session, from /proc: the live ones, and with ended_too also
+    those that have ended and wait for their parent to reap them."""
+    return [pid for pid, _, state, _, session in _processes()
+            if session == session_id and (ended_too or state != "Z")]
+
+
+def left_running():
+    """(id, name) of the processes of ours that still run: what a test has not ended. Those
+    that outlived their parents are ours too (adopt_orphans)."""
+    me = os.getpid()
+    return [(pid, name) for pid, name, state, parent, _ in _processes()
+            if parent == me and state != "Z"]
 
 
 PR_SET_CHILD_SUBREAPER = 36
@@ -130,3 +181,85 @@ def end_session(session_id, grace=2.0):
             os.waitpid(pid, 0)
         except ChildProcessError:
             pass  # not ours: its own parent reaps it
+
+
+# --- What a test starts -----------------------------------------------------------------------
+
+
+class Started:
+    """Something a test starts and must end again whatever happens: a server, a bus, a desktop, the
+    game, a screen reader. `with Helper(...) as helper:` runs start(); leaving the block ends,
+    in the reverse order, everything start() set up, also where start() failed half-way, and what
+    the helper set up later while it ran. Each thing is set up through spawn(), enter(), folder()
+    or on_exit(), which note how it is ended; nothing is ended that was not started."""
+
+    _exits = None
+
+    def __enter__(self):
+        self._exits = contextlib.ExitStack()
+        try:
+            self.start()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        exits, self._exits = self._exits, None
+        if exits:
+            exits.close()
+
+    def start(self):
+        raise NotImplementedError
+
+    def on_exit(self, callback, *args):
+        """callback(*args) when the helper ends."""
+        self._exits.callback(callback, *args)
+
+    def enter(self, helper):
+        """Another helper, started now and ended with this one; the helper."""
+        return self._exits.enter_context(helper)
+
+    def folder(self, prefix):
+        """A new private folder, removed at the end."""
+        path = tempfile.mkdtemp(prefix=prefix)
+        self.on_exit(shutil.rmtree, path, True)
+        return path
+
+    def spawn(self, command, log_path=None, own_session=False, stdout=None, grace=2.0, **popen):
+        """Starts a process of the helper, with nothing on its standard input and its output in
+        log_path (or nowhere); with stdout=subprocess.PIPE only its errors go there. It is ended
+        at the end by its id, killed if it has not ended `grace` seconds after it was asked to;
+        with own_session it starts in a session of its own, and whatever it started and left in
+        that session is ended with it (see end_session)."""
+        with open(log_path or os.devnull, "wb") as log:
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                       stdout=log if stdout is None else stdout,
+                                       stderr=log if stdout is not None else subprocess.STDOUT,
+                                       start_new_session=own_session, **popen)
+        self.on_exit(ended, process, own_session, grace)
+        return process
+
+
+def ended(process, own_session=False, grace=2.0):
+    """Ends a process of ours (stop), with its session if it has one of its own."""
+    stop(process, grace)
+    if process.stdout:
+        process.stdout.close()
+    if own_session:
+        end_session(process.pid)
+
+
+class BusyLoops(Started):
+    """Processes that keep a core each busy, as other programs on a loaded machine do: until the
+    helper ends, or `seconds` have passed, whatever becomes of the test."""
+
+    CODE = "import sys, time\nend = time.monotonic() + float(sys.argv[1])\n" \
+           "while time.monotonic() < end: pass"
+
+    def __init__(self, count, seconds):
+        self.count, self.seconds = count, seconds
+
+    def start(self):
+        for _ in range(self.count):
+            self.spawn([sys.executable, "-c", self.CODE, str(self.seconds)])

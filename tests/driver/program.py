@@ -3,19 +3,20 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The game as a process: started with the environment it needs, its windows found by their
-captions and photographed, its end awaited. What depends on the display system (choosing it,
-finding, measuring and photographing windows, input) is in xdisplay and wayland."""
+captions and photographed, played with a player's pointer and keys, its end awaited. Program is
+the one interface of every display system; what depends on the display system (choosing it,
+finding, measuring and photographing windows, the input's primitives) is in xdisplay, wayland and
+desktops."""
 
 import glob
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import time
 
 from driver.desktopbus import SessionBus
-from driver.proc import Failure, check, stop, wait_until
+from driver.layout import centre, scaled
+from driver.proc import Failure, Started, check, wait_until
 from driver.questions import MAIN_CAPTION
 
 # Generous bounds, also for a sanitizer build on a busy machine: each wait ends as soon as what it
@@ -72,10 +73,12 @@ def clear_shots(shots_dir, name):
         os.remove(old)
 
 
-class Program:
+class Program(Started):
     """The real program, started with a runtime folder of its own; ended by its process id.
 
     env: variables laid over the game's environment (a theme, a style, a scale factor).
+    scale: the factor the game scales its window by (QT_SCALE_FACTOR); places given in design
+        pixels (driver.layout) are scaled by it.
     bus: a desktopbus.SessionBus for the game to use; without one the game gets a private one of
         its own, as on a desktop, where a session bus is always there.
     leak_check: whether a sanitizer build checks for leaks at the end (see sanitizer_options).
@@ -83,6 +86,12 @@ class Program:
     Every window is named by the id the display system gives it; geometry() gives (x, y, width,
     height): the client area's place on the screen and its size. Photographs and the game's
     output go to shots_dir, named after `name`.
+
+    Each display system (xdisplay.XGame, wayland.WaylandGame, desktops.DesktopGame) gives the
+    same interface: the windows (search, geometry, frame, grab, parent_caption, focus,
+    request_close) and a player's input, below. A display system implements the primitives
+    (move_to, button, park, key_down, key_up, key_repeat); the rest is built on them here, and a
+    display system overrides it only where its own tools do it better.
     """
 
     def __init__(self, program, shots_dir, name, scale=None, env=None, bus=None,
@@ -90,7 +99,6 @@ class Program:
         self.program, self.shots_dir, self.name = program, shots_dir, name
         self.scale = scale or 1
         self.extra_env, self.bus, self.leak_check = dict(env or {}), bus, leak_check
-        self.own_bus = None
         self.process = None
         self.window = None
         self.runtime_dir = None
@@ -121,23 +129,105 @@ class Program:
         """The caption of the window that this one is a dialog of, or None."""
         raise NotImplementedError
 
-    # Keys, as a person types them.
-    #
+    def focus(self, window=None):
+        """Gives a window (by default the game's) the keyboard focus, as the desktop would."""
+        raise NotImplementedError
+
+    def request_close(self, window=None):
+        """Closes a window (by default the game's) as the player closes it on this display."""
+        raise NotImplementedError
+
+    # The pointer. Places in a window are rectangles in design pixels of its client area (by
+    # default the game's window), taken at their centre; places on the screen are (x, y).
+
+    def move_to(self, x, y):
+        """Moves the pointer to (x, y) on the screen."""
+        raise NotImplementedError
+
+    def button(self, down):
+        """Presses (down) or lets go of the left button where the pointer is."""
+        raise NotImplementedError
+
+    def park(self):
+        """Rests the pointer where it is over nothing the pictures show."""
+        raise NotImplementedError
+
+    def point(self, rect, window=None):
+        """The screen's point at the centre of rect of the window."""
+        x, y = centre(scaled(rect, self.scale))
+        left, top, _, _ = self.geometry(window)
+        return left + x, top + y
+
+    def click(self, rect, window=None):
+        """Clicks the centre of rect; the pointer then rests out of the way (park)."""
+        self.move_to(*self.point(rect, window))
+        self.button(True)
+        self.button(False)
+        self.park()
+
+    def click_screen(self, point):
+        """Clicks a point of the screen: a title bar, a window manager's frame."""
+        self.move_to(*point)
+        self.button(True)
+        self.button(False)
+        self.park()
+
+    def press(self, rect, window=None):
+        """Presses the button at the centre of rect and keeps it down."""
+        self.move_to(*self.point(rect, window))
+        self.button(True)
+
+    def release(self):
+        self.button(False)
+        self.park()
+
+    # Keys, named as X names their keysyms ("Return", "space", "1", "KP_1", "Tab"), with their
+    # modifiers where a combination is asked for ("shift+Tab", "alt+F4").
+
+    def key_down(self, name):
+        """Presses the key that carries this keysym."""
+        raise NotImplementedError
+
+    def key_up(self, name):
+        raise NotImplementedError
+
+    def key_repeat(self):
+        """(delay in ms, repeats a second) at which a key held down repeats on this display."""
+        raise NotImplementedError
+
+    _MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L", "alt": "Alt_L"}
+
+    def _keys(self, combination):
+        *modifiers, name = combination.split("+")
+        return [self._MODIFIERS[m.lower()] for m in modifiers] + [name]
+
+    def key(self, *combinations):
+        """Taps keys one after the other, each with its modifiers."""
+        for combination in combinations:
+            keys = self._keys(combination)
+            for key in keys:
+                self.key_down(key)
+            for key in reversed(keys):
+                self.key_up(key)
+
+    def tap(self, name):
+        """Presses and releases the key that carries this keysym, with the modifiers as they
+        are: with Num Lock off, KP_1's key gives End."""
+        self.key_down(name)
+        self.key_up(name)
+
     # A person's key stays down some 100 ms (xdotool's own taps last a few), long enough for
     # whatever watches the keyboard beside the game, a screen reader, to take the press before the
     # game acts on the release; and no person presses a key in the millisecond another came up,
     # which X programs take for the key's auto-repeat.
     PERSON_KEY_SECONDS = 0.1
     PERSON_GAP_SECONDS = 0.05
-    _MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L", "alt": "Alt_L"}
 
     def type(self, combination):
         """Presses a key as a person does, with its modifiers ("shift+Tab"): the modifiers go down,
         then the key, which stays down PERSON_KEY_SECONDS before all come up in reverse order;
-        the next key comes PERSON_GAP_SECONDS later at the soonest. The display system gives
-        key_down and key_up."""
-        *modifiers, name = combination.split("+")
-        keys = [self._MODIFIERS[m.lower()] for m in modifiers] + [name]
+        the next key comes PERSON_GAP_SECONDS later at the soonest."""
+        keys = self._keys(combination)
         for key in keys:
             self.key_down(key)
         time.sleep(self.PERSON_KEY_SECONDS)
@@ -145,20 +235,26 @@ class Program:
             self.key_up(key)
         time.sleep(self.PERSON_GAP_SECONDS)
 
-    def key_down(self, name):
-        """Presses the key named as X names its keysym ("Return", "space", "1", "Tab")."""
-        raise NotImplementedError
-
-    def key_up(self, name):
-        raise NotImplementedError
+    def hold(self, name, seconds=None):
+        """Keeps a key down, by default past the display's key repeat delay for ten repeats
+        more; it repeats meanwhile at the display's rate. Returns how long it was held, in
+        seconds."""
+        if seconds is None:
+            delay, rate = self.key_repeat()
+            check(rate > 0, f"the display repeats no keys (delay {delay} ms, rate {rate})")
+            seconds = (delay + 10 * 1000 / rate) / 1000
+        self.key_down(name)
+        time.sleep(seconds)
+        self.key_up(name)
+        return seconds
 
     # The program.
 
-    def environment(self):
+    def environment(self, bus):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QT_", "DBUS_", "XDG_", "WAYLAND_")) and k != "DISPLAY"}
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
-        env["DBUS_SESSION_BUS_ADDRESS"] = (self.bus or self.own_bus).address
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         self.platform_env(env)
@@ -166,28 +262,12 @@ class Program:
         env.update(self.extra_env)
         return env
 
-    def __enter__(self):
+    def start(self):
         os.makedirs(self.shots_dir, exist_ok=True)
-        self.runtime_dir = tempfile.mkdtemp(prefix="quiz-game-")
-        try:
-            if not self.bus:
-                self.own_bus = SessionBus().__enter__()
-            with open(self.log_path, "wb") as log:
-                self.process = subprocess.Popen([self.program], env=self.environment(),
-                                                stdout=log, stderr=subprocess.STDOUT,
-                                                stdin=subprocess.DEVNULL)
-            self.window = self.find_window(MAIN_CAPTION, timeout=STARTUP_SECONDS)
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        stop(self.process)
-        if self.own_bus:
-            self.own_bus.__exit__()
-        if self.runtime_dir:
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        self.runtime_dir = self.folder("quiz-game-")
+        bus = self.bus or self.enter(SessionBus())
+        self.process = self.spawn([self.program], self.log_path, env=self.environment(bus))
+        self.window = self.find_window(MAIN_CAPTION, timeout=STARTUP_SECONDS)
 
     def running(self):
         return self.process.poll() is None

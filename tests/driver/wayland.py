@@ -19,12 +19,10 @@ import re
 import shutil
 import socket
 import struct
-import subprocess
-import tempfile
 import time
 
 from driver.image import parse_ppm
-from driver.proc import Failure, check, end_session, run, stop
+from driver.proc import Failure, Started, check, run
 from driver.program import Program
 
 # The compositor's only output, at scale 1: the same screen as the X tests' Xvfb.
@@ -220,11 +218,11 @@ class Seat:
         """Moves the pointer to the output's top left corner, where no window is."""
         self.move(0, 0)
 
-    def click(self, button=BTN_LEFT):
-        for state in (1, 0):  # pressed, released
-            self.client.send(self.pointer, 2, ("u", self.now()), ("u", button), ("u", state))
-            self.client.send(self.pointer, 4)  # frame
-            self.client.roundtrip()
+    def button(self, down, button=BTN_LEFT):
+        """Presses or lets go of a pointer button where the pointer is."""
+        self.client.send(self.pointer, 2, ("u", self.now()), ("u", button), ("u", int(down)))
+        self.client.send(self.pointer, 4)  # frame
+        self.client.roundtrip()
 
     def key(self, name, state):
         """Presses (state 1) or releases (0) the key of this name (see KEY_CODES)."""
@@ -234,22 +232,28 @@ class Seat:
 
     def key_repeat(self):
         """(rate per second, delay in ms) that the seat sends with its keyboard to every client,
-        which then repeats a held key itself. Asked through a wl_keyboard of this client's own,
-        released once the answer is in."""
-        keyboard = self.client.new_object("wl_keyboard")
-        self.client.send(self.seat, 1, ("n", keyboard))  # wl_seat.get_keyboard
-        self.client.roundtrip()
-        self.client.send(keyboard, 0)  # wl_keyboard.release
-        self.client.roundtrip()
-        check(self.client.repeat_info is not None,
-              "the compositor sent no key repeat rate and delay")
-        return self.client.repeat_info
+        which then repeats a held key itself (see key_repeat)."""
+        return key_repeat(self.client, self.seat)
+
+
+def key_repeat(client, seat=None):
+    """(rate per second, delay in ms) that the compositor's seat sends with its keyboard to
+    every client, which then repeats a held key itself. Asked through a wl_keyboard of the
+    client's own, released once the answer is in."""
+    seat = seat or client.bind("wl_seat", 4)
+    keyboard = client.new_object("wl_keyboard")
+    client.send(seat, 1, ("n", keyboard))  # wl_seat.get_keyboard
+    client.roundtrip()
+    client.send(keyboard, 0)  # wl_keyboard.release
+    client.roundtrip()
+    check(client.repeat_info is not None, "the compositor sent no key repeat rate and delay")
+    return client.repeat_info
 
 
 # --- The compositor -----------------------------------------------------------------------------
 
 
-class Compositor:
+class Compositor(Started):
     """A private sway on its headless backend, with its own runtime folder and the test's seat
     (the headless seat has no input devices of its own); ended, with whatever it started, by
     process id."""
@@ -263,18 +267,10 @@ class Compositor:
         self.socket_path = None
         self.swaysock = None
 
-    def __enter__(self):
+    def start(self):
         for tool in ("sway", "swaymsg", "grim", "setpriv"):
             check(shutil.which(tool), f"{tool} is not installed (see tools/deps/wayland.txt)")
-        try:
-            self.start()
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def start(self):
-        self.runtime_dir = tempfile.mkdtemp(prefix="quiz-wayland-")  # 0700
+        self.runtime_dir = self.folder("quiz-wayland-")  # 0700
         with open(os.path.join(self.runtime_dir, "config"), "w") as f:
             f.write(SWAY_CONFIG)
         command = ["sway", "--config", os.path.join(self.runtime_dir, "config")]
@@ -287,14 +283,20 @@ class Compositor:
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime_dir,
                "XDG_RUNTIME_DIR": self.runtime_dir, "WLR_BACKENDS": "headless",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(command, env=env, stdout=log,
-                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                            cwd=self.runtime_dir, start_new_session=True)
+        # Whatever the compositor started in its session goes with it; as set up here it starts
+        # no helper (no background, bar, swaynag or Xwayland).
+        self.process = self.spawn(command, self.log_path, own_session=True, env=env,
+                                  cwd=self.runtime_dir)
         self.wait_ready(timeout=10)
-        self.seat = Seat(WaylandClient(self.socket_path))
+        client = WaylandClient(self.socket_path)
+        self.on_exit(client.close)
+        self.seat = Seat(client)
         self.seat.park()
         self.repeat = self.seat.key_repeat()
+
+    def game(self, program, shots_dir, name, **options):
+        """The game on this compositor (see WaylandGame)."""
+        return WaylandGame(program, self, shots_dir, name, **options)
 
     def wait_ready(self, timeout):
         """Waits for the compositor's Wayland and IPC sockets and for its output."""
@@ -320,17 +322,6 @@ class Compositor:
         check((mode["width"], mode["height"], output["scale"]) == (*OUTPUT_SIZE, 1.0),
               f"the compositor's output is {mode['width']} x {mode['height']} at scale "
               f"{output['scale']}, expected {OUTPUT_SIZE[0]} x {OUTPUT_SIZE[1]} at 1")
-
-    def __exit__(self, *exc):
-        if self.seat:
-            self.seat.client.close()
-        if self.process:
-            # Whatever the compositor started in its session goes with it; as set up here it
-            # starts no helper (no background, bar, swaynag or Xwayland).
-            stop(self.process)
-            end_session(self.process.pid)
-        if self.runtime_dir:
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
     def tool_env(self):
         """For swaymsg and grim: the compositor's sockets and nothing else of a display."""
@@ -363,11 +354,11 @@ class Compositor:
 
 
 class WaylandGame(Program):
-    """The real program on the compositor, natively (Qt's wayland platform); see Program for env
-    and leak_check. The game's side of the protocol is written to its log (WAYLAND_DEBUG)."""
+    """The real program on the compositor, natively (Qt's wayland platform); see Program. The
+    game's side of the protocol is written to its log (WAYLAND_DEBUG)."""
 
-    def __init__(self, program, compositor, shots_dir, name, env=None, leak_check=True):
-        super().__init__(program, shots_dir, name, env=env, leak_check=leak_check)
+    def __init__(self, program, compositor, shots_dir, name, **options):
+        super().__init__(program, shots_dir, name, **options)
         self.compositor = compositor
 
     def platform_env(self, env):
@@ -439,37 +430,26 @@ class WaylandGame(Program):
         run(["swaymsg", f"[con_id={window or self.window}]", "focus"],
             env=self.compositor.tool_env())
 
-    def point(self, x, y):
-        """Moves the pointer to (x, y) in pixels of the client area."""
-        left, top, _, _ = self.geometry()
-        self.compositor.seat.move(left + x, top + y)
+    # The input: the test's seat. The pointer rests outside the windows between clicks: unlike
+    # the X server's pictures, grim's show the pointer; keyboard focus does not follow it.
+
+    def move_to(self, x, y):
+        self.compositor.seat.move(x, y)
+
+    def button(self, down):
+        self.compositor.seat.button(down)
 
     def park(self):
-        """Rests the pointer over nothing: in the output's corner, outside every window. Unlike
-        the X server's pictures, grim's show the pointer; keyboard focus does not follow it."""
+        """Rests the pointer over nothing: in the output's corner, outside every window."""
         self.compositor.seat.park()
 
-    def click(self, rect):
-        """Clicks the centre of a rectangle given in pixels of the client area; the pointer then
-        rests outside the windows again, out of the pictures."""
-        x, y, w, h = rect
-        self.point(x + w // 2, y + h // 2)
-        self.compositor.seat.click()
-        self.compositor.seat.park()
-
-    def key(self, *names):
-        for name in names:
-            self.compositor.seat.key(name, 1)
-            self.compositor.seat.key(name, 0)
-
-    def hold(self, name, seconds=None):
-        """Keeps a key down, by default past the compositor's key repeat delay for ten repeats
-        more; the game repeats it meanwhile at the rate the compositor gives. Returns how long
-        it was held, in seconds."""
-        rate, delay = self.compositor.repeat
-        check(rate > 0, f"the compositor repeats no keys (rate {rate}, delay {delay} ms)")
-        seconds = seconds or (delay + 10 * 1000 / rate) / 1000
+    def key_down(self, name):
         self.compositor.seat.key(name, 1)
-        time.sleep(seconds)
+
+    def key_up(self, name):
         self.compositor.seat.key(name, 0)
-        return seconds
+
+    def key_repeat(self):
+        """The compositor's key repeat, with which the game repeats a held key itself."""
+        rate, delay = self.compositor.repeat
+        return delay, rate

@@ -4,25 +4,25 @@
 
 """The game on a private X display, driven by real X input.
 
-XServer is a private Xvfb at 96 dpi without a window manager; WindowManager puts a real one on it. XGame is the real program on it,
-found and measured with xdotool and xwininfo, photographed through Xlib, and played through the
-server's XTEST extension (xdotool for pointer moves, clicks and key taps; our own connection for
-keys held down) as a mouse and a keyboard would. XConnection is that connection: libX11 and
-libXtst through ctypes, for photographs, the WM_DELETE_WINDOW message a window manager sends when
-the player presses a window's close button, keys held down, Num Lock, the server's auto-repeat
-rate, the windows it maps, and a plain window of another program to take the focus.
+XServer is a private Xvfb at 96 dpi without a window manager; WindowManager puts a real one on
+it. XGame is the real program on it, found and measured with xdotool and xwininfo, photographed
+through Xlib, and played through the server's XTEST extension (xdotool for pointer moves, clicks
+and key taps; our own connection for keys held down) as a mouse and a keyboard would.
+XConnection is that connection: libX11 and libXtst through ctypes, for photographs, the
+WM_DELETE_WINDOW message a window manager sends when the player presses a window's close button,
+keys held down, Num Lock, the server's auto-repeat rate, the windows it maps, and a plain window
+of another program to take the focus.
 """
 
 import ctypes
 import ctypes.util
 import os
 import shutil
-import subprocess
-import time
 
 from driver.desktopbus import SessionBus
 from driver.image import Image
-from driver.proc import check, read_line, run, stop, wait_until
+from driver.layout import centre, scaled
+from driver.proc import Started, check, read_line, run, wait_until
 from driver.program import Program
 
 
@@ -240,41 +240,32 @@ class XConnection:
 # --- The X server and the game --------------------------------------------------------------------
 
 
-class XServer:
-    """A private Xvfb at 96 dpi on a display number it picks itself; ended by its process id."""
+class XServer(Started):
+    """A private Xvfb at 96 dpi on a display number it picks itself; ended by its process id.
+    options: more of Xvfb's options, by default -noreset (the server stays as it is when its
+    last client leaves)."""
 
-    def __init__(self, width=1280, height=1024, log_path=None):
+    def __init__(self, width=1280, height=1024, log_path=None, options=("-noreset",)):
         self.size = (width, height)
-        self.log_path = log_path
+        self.log_path, self.options = log_path, tuple(options)
         self.process = None
         self.display = None
 
-    def __enter__(self):
+    def start(self):
         for tool in ("Xvfb", "xdotool", "xwininfo", "xprop"):
             check(shutil.which(tool), f"{tool} is not installed (see tools/deps/e2e.txt)")
         read_end, write_end = os.pipe()
-        log = open(self.log_path or os.devnull, "wb")
         try:
-            self.process = subprocess.Popen(
+            self.process = self.spawn(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                  f"{self.size[0]}x{self.size[1]}x24", "-dpi", "96", "-nolisten", "tcp",
-                 "-noreset"],
-                pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
-                stdin=subprocess.DEVNULL)
+                 *self.options], self.log_path, pass_fds=(write_end,))
         finally:
             os.close(write_end)
-            log.close()
         try:
             self.display = ":" + read_line(read_end, self.process, "display number")
-        except BaseException:
-            stop(self.process)
-            raise
         finally:
             os.close(read_end)
-        return self
-
-    def __exit__(self, *exc):
-        stop(self.process)
 
     def env(self):
         """The environment of a program of ours on this display: a tool, a screen reader."""
@@ -284,8 +275,22 @@ class XServer:
         """What a desktop session would tell a program of itself: there is none."""
         return {}
 
+    def game(self, program, shots_dir, name, **options):
+        """The game on this server (see XGame)."""
+        return XGame(program, self, shots_dir, name, **options)
 
-class WindowManager:
+    def xdotool(self, *args, timeout=10):
+        return run(["xdotool", *map(str, args)], timeout=timeout, env=self.env())
+
+    def windows(self, caption, pid=None):
+        """Ids of the shown windows with exactly this caption, of the process `pid` if given."""
+        owner = ["--pid", str(pid)] if pid else []
+        out = run(["xdotool", "search", "--all", "--onlyvisible", *owner, "--name", f"^{caption}$"],
+                  env=self.env(), check_status=False)
+        return [int(w) for w in out.split()]
+
+
+class WindowManager(Started):
     """A window manager on a test's X server, as a desktop runs one: openbox or xfwm4 with its
     default theme and key bindings. It frames each window with a title bar whose close button
     asks the window to close (WM_DELETE_WINDOW), and closes the active window on Alt+F4. It has
@@ -297,35 +302,21 @@ class WindowManager:
 
     def __init__(self, name, server, log_path=None):
         self.name, self.server, self.log_path = name, server, log_path
-        self.bus = None
         self.process = None
 
-    def __enter__(self):
+    def start(self):
         command = self.COMMANDS[self.name]
         check(shutil.which(command[0]), f"{command[0]} is not installed (see tools/deps/e2e.txt)")
-        try:
-            self.bus = SessionBus().__enter__()
-            with open(self.log_path or os.devnull, "wb") as log:
-                self.process = subprocess.Popen(command, env={**self.server.env(), **self.bus.env()},
-                                                stdout=log, stderr=subprocess.STDOUT,
-                                                stdin=subprocess.DEVNULL)
+        bus = self.enter(SessionBus())
+        self.process = self.spawn(command, self.log_path, env={**self.server.env(), **bus.env()})
 
-            def managing():
-                check(self.process.poll() is None,
-                      f"{self.name} ended with status {self.process.returncode}")
-                return "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                          env=self.server.env(), check_status=False)
+        def managing():
+            check(self.process.poll() is None,
+                  f"{self.name} ended with status {self.process.returncode}")
+            return "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                      env=self.server.env(), check_status=False)
 
-            wait_until(managing, 30, f"{self.name} managing the screen")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        stop(self.process)
-        if self.bus:
-            self.bus.__exit__()
+        wait_until(managing, 30, f"{self.name} managing the screen")
 
     def close_button(self, game, window=None):
         """Where the close button of a window's frame is on the screen, (x, y): the right end of
@@ -339,41 +330,36 @@ class WindowManager:
 
 
 class XGame(Program):
-    """The real program on a private X server (see Program for env, bus and leak_check)."""
+    """The real program on a private X server (see Program), found and measured with xdotool
+    and xwininfo, photographed and sent keys through a connection of our own (XConnection)."""
 
-    def __init__(self, program, server, shots_dir, name, scale=None, env=None, bus=None,
-                 leak_check=True):
-        super().__init__(program, shots_dir, name, scale, env, bus, leak_check)
+    def __init__(self, program, server, shots_dir, name, **options):
+        super().__init__(program, shots_dir, name, **options)
         self.server = server
         self._connection = None  # for photographs, held keys and close requests
-
-    def __exit__(self, *exc):
-        super().__exit__(*exc)
-        if self._connection:
-            self._connection.close()
 
     def platform_env(self, env):
         env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb")
 
     @property
     def x(self):
-        """Our own connection to the game's X server."""
+        """Our own connection to the game's X server, for as long as the game runs."""
         if self._connection is None:
             self._connection = XConnection(self.server.display)
+            self.on_exit(self._close_connection)
         return self._connection
 
+    def _close_connection(self):
+        self._connection.close()
+        self._connection = None
+
     def xdotool(self, *args, timeout=10):
-        return run(["xdotool", *args], timeout=timeout, env=self.server.env())
+        return self.server.xdotool(*args, timeout=timeout)
 
     # Windows.
 
     def search(self, caption):
-        out = run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
-                   "--name", f"^{caption}$"], env=self.server.env(), check_status=False)
-        return [int(w) for w in out.split()]
-
-    def caption(self, window):
-        return self.xdotool("getwindowname", str(window)).rstrip("\n")
+        return self.server.windows(caption, self.process.pid)
 
     def geometry(self, window=None):
         out = run(["xwininfo", "-id", str(window or self.window)], env=self.server.env())
@@ -396,7 +382,7 @@ class XGame(Program):
 
     def focus(self, window=None):
         """Gives a window the input focus, as a window manager would; there is none."""
-        self.xdotool("windowfocus", "--sync", str(window or self.window))
+        self.xdotool("windowfocus", "--sync", window or self.window)
 
     def grab(self, window):
         image = self.x.grab(window)
@@ -408,48 +394,45 @@ class XGame(Program):
         self.x.send_delete_window(window or self.window)
 
     # The pointer, moved and pressed through XTEST as a mouse would. Moves go without --sync:
-    # that waits for the pointer to move, for ever when it is there already. xdotool sends the
-    # move and the button on one connection, so the server takes them in order.
+    # that waits for the pointer to move, for ever when it is there already. Where a move and a
+    # button go together, xdotool sends them on one connection, so the server takes them in
+    # order. The pointer stays where it clicked: without a window manager the keyboard focus
+    # follows it, so park() keeps it in the window, and the photographs do not show it.
 
     def park(self):
         """Rests the pointer over nothing: 10 px inside the client area's top right corner,
-        where the window shows only its background. Without a window manager the keyboard
-        focus follows the pointer, so it stays in the window; the photographs do not show it."""
+        where the window shows only its background."""
         _, _, width, _ = self.geometry()
-        self.xdotool("mousemove", "--window", str(self.window), str(width - 10), "10")
+        self.xdotool("mousemove", "--window", self.window, width - 10, 10)
 
     def _at(self, rect, window):
-        x, y, w, h = (round(v * self.scale) for v in rect)
-        return ["mousemove", "--window", str(window or self.window), str(x + w // 2),
-                str(y + h // 2)]
+        x, y = centre(scaled(rect, self.scale))
+        return ["mousemove", "--window", window or self.window, x, y]
+
+    def move_to(self, x, y):
+        self.xdotool("mousemove", x, y)
+
+    def button(self, down):
+        self.xdotool("mousedown" if down else "mouseup", "1")
 
     def click(self, rect, window=None):
-        """Clicks the centre of a rectangle given in design pixels of the client area."""
         self.xdotool(*self._at(rect, window), "click", "1")
 
     def click_screen(self, point):
-        """Clicks a point of the screen, (x, y): a window manager's frame, say."""
-        self.xdotool("mousemove", str(point[0]), str(point[1]), "click", "1")
+        self.xdotool("mousemove", point[0], point[1], "click", "1")
 
     def press(self, rect, window=None):
-        """Presses the mouse button at the centre of a rectangle and keeps it down."""
         self.xdotool(*self._at(rect, window), "mousedown", "1")
 
     def release(self):
-        self.xdotool("mouseup", "1")
+        self.button(False)
 
-    # Keys, as the keyboard sends them (XTEST), named as X names their keysyms ("Return",
-    # "space", "1", "KP_1", "Tab", "shift+Tab").
+    # Keys, as the keyboard sends them (XTEST): key() through xdotool, which spaces its keys
+    # as the toolkit's auto-repeat detection needs; the others through our own connection.
 
     def key(self, *names):
         for name in names:
             self.xdotool("key", name)
-
-    def tap(self, name):
-        """Presses and releases the key that carries this keysym, with the modifiers as they
-        are: with Num Lock off, KP_1's key gives End."""
-        self.key_down(name)
-        self.key_up(name)
 
     def key_down(self, name):
         self.x.key_event(name, True)
@@ -457,21 +440,11 @@ class XGame(Program):
     def key_up(self, name):
         self.x.key_event(name, False)
 
-    def hold(self, name, seconds=None):
-        """Keeps a key down, by default past the server's auto-repeat delay for ten repeats more;
-        the server repeats it meanwhile at its own rate. Returns how long it was held, in
-        seconds."""
-        if seconds is None:
-            delay, rate = self.x.auto_repeat()
-            seconds = (delay + 10 * 1000 / rate) / 1000
-        self.key_down(name)
-        time.sleep(seconds)
-        self.key_up(name)
-        return seconds
+    def key_repeat(self):
+        return self.x.auto_repeat()
 
     def set_num_lock(self, on):
-        """Turns Num Lock on or off by its key, as a player would."""
+        """Turns Num Lock on or off by its key, as a player would (X alone: the keypad games)."""
         if self.x.num_lock() != on:
-            self.key_down("Num_Lock")
-            self.key_up("Num_Lock")
+            self.tap("Num_Lock")
         check(self.x.num_lock() == on, f"Num Lock did not turn {'on' if on else 'off'}")

@@ -8,7 +8,9 @@
 
 Each case starts its own headless desktop (driver.desktops) and the game natively on Wayland in
 it, and plays with the desktop's own input as a player's keys and pointer, judging screenshots the
-way e2e_quiz.py does; the games and their checks are those of e2e_quiz.py.
+way e2e_quiz.py does; the games and their checks are the driver's (driver.games), as there. The
+cases (the table CASES at the end) register where their desktop is installed, at a version they
+are written for (driver.desktops.Desktop.installed), in the normal build.
 
   gnome_mouse_game, gnome_keyboard_game   whole games in GNOME Shell, where the toolkit draws the
       title bar; the start screen and question 3 of the mouse game pixel for pixel as on X in
@@ -27,24 +29,12 @@ import os
 import sys
 import tempfile
 
-from driver.desktops import DesktopGame, GnomeShell, KWin
+from driver.cases import Case, main
+from driver.games import (MOUSE_CHOICES, answer, keyboard_game, mouse_game, play_to_question_3,
+                          played_to, same_as_x, start_screen, started, x_reference)
 from driver.proc import Failure, check, wait_until
-from driver.questions import BOX_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS
-from e2e_quiz import (CMD_START, MOUSE_CHOICES, answer, check_client_size, check_drawn_colours,
-                      check_question, keyboard_game, main, mouse_game, play_to_question_3,
-                      same_as_x, start_button_pixels, started, x_reference)
-
-
-def gnome(session, bus=None):
-    return GnomeShell(os.path.join(session.shots, f"{session.case}-"), bus)
-
-
-def kwin(session, size=None):
-    return KWin(os.path.join(session.shots, f"{session.case}-"), size=size)
-
-
-def game_in(session, desktop, name=None, scale=None, env=None):
-    return DesktopGame(session.program, desktop, session.shots, name or session.case, scale, env)
+from driver.questions import BOX_CAPTION, MAIN_CAPTION
+from driver.screen import check_drawn_colours
 
 
 def check_attached(game, box):
@@ -56,18 +46,23 @@ def check_attached(game, box):
 def case_gnome_mouse_game(session):
     """The whole mouse game in GNOME Shell; the start screen and question 3, reached by the same
     clicks, must be what X shows of them, pixel for pixel."""
-    with gnome(session) as desktop:
+    with session.display("gnome") as desktop:
         # On X in a GNOME session the game reads the same settings through the same portal.
         reference = x_reference(session, MOUSE_CHOICES, ["mouse", "mouse"], desktop.bus,
                                 {"XDG_CURRENT_DESKTOP": "GNOME"})
-        with game_in(session, desktop) as game:
+        with session.game(desktop) as game:
             mouse_game(session, game, look=same_as_x(game, reference, "in GNOME Shell"),
                        message=lambda box: check_attached(game, box))
 
 
-def case_gnome_keyboard_game(session):
-    with gnome(session) as desktop, game_in(session, desktop) as game:
-        keyboard_game(session, game, message=lambda box: check_attached(game, box))
+def case_keyboard_game(session, desktop):
+    """The keyboard game in the desktop; in GNOME Shell the final message attached to the game's
+    window."""
+    with session.display(desktop) as shown, session.game(shown) as game:
+        delay, rate = game.key_repeat()
+        print(f"the desktop repeats held keys {rate} times a second after {delay} ms")
+        keyboard_game(session, game, message=(lambda box: check_attached(game, box))
+                      if desktop == "gnome" else None)
 
 
 def close_ends_game(game, when, close=None, showing=(MAIN_CAPTION,)):
@@ -96,24 +91,18 @@ def close_ends_game(game, when, close=None, showing=(MAIN_CAPTION,)):
 
 
 def close_before_start_and_mid_game(session, desktop):
-    with game_in(session, desktop, f"{session.case}-before-start") as game:
-        check_client_size(game, (709, 505))
-        game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                       f"the start button inside {CMD_START}")
+    with session.game(desktop, f"{session.name}-before-start") as game:
+        start_screen(game)
         close_ends_game(game, "before the start")
-    with game_in(session, desktop, f"{session.case}-mid-game") as game:
-        image = started(game)
-        for number in range(1, 5):
-            image = answer(game, number, RIGHT_ANSWERS[number - 1],
-                           "keys" if number % 2 == 0 else "mouse", image)
-        check_question(image, 5)
+    with session.game(desktop, f"{session.name}-mid-game") as game:
+        played_to(game, 5)
         close_ends_game(game, "during question 5")
 
 
 def case_gnome_close(session):
     """The × of the title bar that the toolkit draws in GNOME Shell, clicked before the start
     and during question 5."""
-    with gnome(session) as desktop:
+    with session.display("gnome") as desktop:
         close_before_start_and_mid_game(session, desktop)
 
 
@@ -128,7 +117,7 @@ def case_gnome_close_behind_final_message(session):
     overview shows no close button on the preview of a window with an attached dialog. What it
     offers is the close of the window with the focus, the message: Alt+F4, its key for closing a
     window, which must end the game as any dismissal of the message does."""
-    with gnome(session) as desktop, game_in(session, desktop) as game:
+    with session.display("gnome") as desktop, session.game(desktop) as game:
         image = started(game)
         for number in range(1, 11):
             image = answer(game, number, None, "keys", image)
@@ -140,17 +129,12 @@ def case_gnome_close_behind_final_message(session):
                         close=lambda: game.key("alt+F4"), showing=(MAIN_CAPTION, BOX_CAPTION))
 
 
-def case_kwin_keyboard_game(session):
-    with kwin(session) as desktop, game_in(session, desktop) as game:
-        keyboard_game(session, game)
-
-
 def case_kwin_close(session):
     """KWin closes the game's window (as from its title bar) before the start, during question 5
     and while the final message is up, which then goes with it."""
-    with kwin(session) as desktop:
+    with session.display("kwin") as desktop:
         close_before_start_and_mid_game(session, desktop)
-        with game_in(session, desktop, f"{session.case}-behind-final-message") as game:
+        with session.game(desktop, f"{session.name}-behind-final-message") as game:
             image = started(game)
             for number in range(1, 11):
                 image = answer(game, number, None, "keys", image)
@@ -176,12 +160,12 @@ def case_kwin_breeze(session):
     """At twice the size under Plasma's platform theme with Breeze: on Breeze Dark's face every
     text's ink is exactly the colour the game works out for it, on light Breeze's the design's
     own colour."""
-    with kwin(session, size=(1920, 1200)) as desktop:
+    with session.display("kwin", size=(1920, 1200)) as desktop:
         for face, scheme in BREEZE_SCHEMES.items():
             with tempfile.TemporaryDirectory(prefix="quiz-plasma-") as config:
                 plasma_settings(config, scheme)
                 env = {"QT_QPA_PLATFORMTHEME": "kde", "XDG_CONFIG_HOME": config}
-                with game_in(session, desktop, f"{session.case}-{face}", 2, env) as game:
+                with session.game(desktop, f"{session.name}-{face}", scale=2, env=env) as game:
                     *_, image = play_to_question_3(game, 2)
                     # Breeze underlines the focused option's caption in its highlight colour:
                     # Tab takes the focus to the answer button, and each caption shows its ink.
@@ -189,7 +173,7 @@ def case_kwin_breeze(session):
                     game.park()
                     image = game.settled_shot("q03-rested")
                     stop_game(game)
-            check_drawn_colours(session, image, 2, True, f"under {scheme}")
+            check_drawn_colours(session.text_colour_tool, image, 2, True, f"under {scheme}")
 
 
 def stop_game(game):
@@ -197,8 +181,21 @@ def stop_game(game):
     game.wait_exit()
 
 
-CASES = {name[len("case_"):]: case for name, case in globals().items()
-         if name.startswith("case_")}
+# Each case starts a desktop of its own; they run in the normal build only, as the sanitizer build
+# meets the same code of the program in the games on X and sway.
+DESKTOP = {"timeout": 180, "sanitized": False}
+CASES = [
+    Case("gnome_mouse_game", case_gnome_mouse_game, needs=("gnome", "x11"), **DESKTOP),
+    Case("gnome_keyboard_game", case_keyboard_game, needs=("gnome",), desktop="gnome", **DESKTOP),
+    Case("gnome_close", case_gnome_close, needs=("gnome",), **DESKTOP),
+    Case("gnome_close_behind_final_message", case_gnome_close_behind_final_message,
+         needs=("gnome",), **DESKTOP),
+    # KWin draws its output into a window of a private X server.
+    Case("kwin_keyboard_game", case_keyboard_game, needs=("kwin", "x11"), desktop="kwin",
+         **DESKTOP),
+    Case("kwin_close", case_kwin_close, needs=("kwin", "x11"), **DESKTOP),
+    Case("kwin_breeze", case_kwin_breeze, needs=("kwin", "x11"), **DESKTOP),
+]
 
 if __name__ == "__main__":
-    sys.exit(main(CASES, __doc__))
+    sys.exit(main(__doc__, "e2e_", "e2e", CASES))

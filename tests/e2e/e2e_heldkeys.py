@@ -4,8 +4,8 @@
 
 """Keys held down in a real X server, on a busy machine: a held key acts once.
 
-    e2e_heldkeys.py --program PATH --shots DIR {default,fast} [--no-load] [--holds N]
-                    [--box-games N]
+    e2e_heldkeys.py --program PATH --shots DIR [--no-load] [--holds N] [--box-games N]
+                    {default,fast}
 
 The X server repeats a key that is held down, at its own rate: `default` is the server's usual
 660 ms delay then 25 repeats a second, `fast` is 150 ms then 60 a second. Every key goes down and
@@ -24,24 +24,20 @@ the mark, the hold is judged:
 - Enter held down while another window has the focus, and still down after the game's window
   has taken it, does nothing in the game (a digit is the mark there); tapped again, it answers.
 Every hold is counted and a wrong one does not stop the run: the game is followed from what the
-screen shows. The counts are printed per key; the test fails if any hold went wrong.
+screen shows. The counts are printed per key; the test fails naming every hold that went wrong.
 """
 
-import argparse
-import signal
-import subprocess
 import sys
 import time
 
+from driver.cases import Case, main
+from driver.games import start_game
 from driver.layout import CMD_GUESS, LBL_CORRECT, LBL_TOP, OPTIONS
-from driver.proc import Failure, check
+from driver.proc import BusyLoops, Failure, check
 from driver.questions import BOX_CAPTION
+from driver.screen import changed
 from driver.xdisplay import XConnection
-from e2e_quiz import Session, changed, start_game
 
-RATES = {"default": (660, 25), "fast": (150, 60)}
-# Well past the delay: some 8 repeats at the default rate, 20 at the fast one.
-HOLD_SECONDS = {"default": 1.0, "fast": 0.5}
 LOAD_SECONDS = 600  # the busy processes end by themselves after this, whatever happens here
 MARK_SECONDS = 20  # the longest the window may take to show the mark after a hold, under load
 MAX_GAMES = 10  # games of one kind, at most, to collect the holds
@@ -97,17 +93,16 @@ def wait_mark(game, label, condition, what):
 # --- The holds ------------------------------------------------------------------------------------
 
 class Tally:
-    """Holds per key: how many went right and wrong, and what went wrong in which."""
+    """Holds per key: how many went right and wrong; what went wrong in which is a fault of the
+    run (faults, a driver.proc.Faults)."""
 
-    def __init__(self):
-        self.counts, self.faults = {}, []
+    def __init__(self, faults):
+        self.counts, self.faults = {}, faults
 
     def add(self, key, fault=None):
         right, wrong = self.counts.get(key, (0, 0))
         self.counts[key] = (right + (fault is None), wrong + (fault is not None))
-        if fault:
-            self.faults.append(f"{key}: {fault}")
-            print(f"  wrong: {key}: {fault}", flush=True)
+        self.faults.check(fault is None, f"{key}: {fault}")
 
     def holds(self, key):
         """Holds of a key anywhere, also at question 10."""
@@ -117,7 +112,7 @@ class Tally:
 
 def learn_screen(session, server):
     """Plays one game with single key taps and keeps how each question looks."""
-    with session.game(server, name=f"{session.case}-taps") as game:
+    with session.game(server, name=f"{session.name}-taps") as game:
         image = start_game(game)
         questions, guess_unfocused = [], image.crop(*CMD_GUESS).data
         for number in range(1, 11):
@@ -197,7 +192,7 @@ def answered_once(game, screen, tally, key, number, how, seconds):
 
 def space_game(session, server, screen, tally, seconds):
     """Tab to the answer button, hold Space: each answers once."""
-    with session.game(server, name=f"{session.case}-space") as game:
+    with session.game(server, name=f"{session.name}-space") as game:
         start_game(game)
         game.tap("Tab")  # from the options to the answer button
         number = 1
@@ -208,7 +203,7 @@ def space_game(session, server, screen, tally, seconds):
 
 def choice_game(session, server, screen, tally, seconds):
     """At each question: hold a digit, select the first option and hold Down, hold Enter."""
-    with session.game(server, name=f"{session.case}-choices") as game:
+    with session.game(server, name=f"{session.name}-choices") as game:
         number, before = 1, start_game(game)
         while number is not None:
             try:
@@ -256,7 +251,7 @@ def focus_game(session, server, screen, tally, seconds):
     the game saw the key and must not act: once a digit has marked the moment (it selects its
     option), the same question is still on display. Released and tapped again, Enter answers
     once."""
-    with session.game(server, name=f"{session.case}-focus") as game:
+    with session.game(server, name=f"{session.name}-focus") as game:
         other = game.x.other_window()
         image = start_game(game)
         for number in range(1, 10):
@@ -297,7 +292,7 @@ def focus_game(session, server, screen, tally, seconds):
 
 def box_game(session, server, tally, index, seconds):
     """Taps Enter through questions 1 to 9, then holds it at question 10."""
-    with session.game(server, name=f"{session.case}-box{index}") as game:
+    with session.game(server, name=f"{session.name}-box{index}") as game:
         image = start_game(game)
         for number in range(1, 10):
             game.tap("Return")
@@ -308,82 +303,57 @@ def box_game(session, server, tally, index, seconds):
 
 # --- The run --------------------------------------------------------------------------------------
 
-def busy_loops(count):
-    """Processes that keep a core each busy until they are ended, or LOAD_SECONDS have passed."""
-    code = f"import time\nend = time.monotonic() + {LOAD_SECONDS}\nwhile time.monotonic() < end: pass"
-    return [subprocess.Popen([sys.executable, "-c", code], stdin=subprocess.DEVNULL)
-            for _ in range(count)]
-
-
-def run(args):
-    session = Session(args, f"held_keys_{args.rate}")
-    tally = Tally()
-    seconds = HOLD_SECONDS[args.rate]
-    load = [] if args.no_load else busy_loops(2)
-    try:
-        with session.server() as server:
-            x = XConnection(server.display)
-            try:
-                x.set_auto_repeat(*RATES[args.rate])
-                delay, rate = x.auto_repeat()
-            finally:
-                x.close()
-            print(f"auto-repeat: {delay} ms, then {rate} a second; holds of {seconds} s; " +
-                  ("no load" if args.no_load else f"{len(load)} busy processes"), flush=True)
-            began = time.monotonic()
-            screen = learn_screen(session, server)
-            print(f"questions learnt from a game of taps in {time.monotonic() - began:.1f} s",
-                  flush=True)
-            # A hold that goes wrong may end a game early: new games follow until every key has
-            # been held often enough.
-            for _ in range(MAX_GAMES):
-                if min(tally.holds(k) for k in ("digit", "Down", "Return")) >= args.holds:
-                    break
-                choice_game(session, server, screen, tally, seconds)
-            for _ in range(MAX_GAMES):
-                if tally.holds("space") >= args.holds:
-                    break
-                space_game(session, server, screen, tally, seconds)
-            focus_game(session, server, screen, tally, seconds)
-            for index in range(args.box_games):
-                box_game(session, server, tally, index + 1, seconds)
-    finally:
-        for process in load:
-            process.kill()
-            process.wait()
+def held_keys(session, repeat, seconds):
+    """The holds at the server's auto-repeat `repeat` (delay in ms, repeats a second), each key
+    held `seconds`, well past the delay."""
+    args = session.args
+    tally = Tally(session.faults)
+    with session.server() as server, BusyLoops(0 if args.no_load else 2, LOAD_SECONDS) as load:
+        x = XConnection(server.display)
+        try:
+            x.set_auto_repeat(*repeat)
+            delay, rate = x.auto_repeat()
+        finally:
+            x.close()
+        print(f"auto-repeat: {delay} ms, then {rate} a second; holds of {seconds} s; " +
+              ("no load" if args.no_load else f"{load.count} busy processes"), flush=True)
+        began = time.monotonic()
+        screen = learn_screen(session, server)
+        print(f"questions learnt from a game of taps in {time.monotonic() - began:.1f} s",
+              flush=True)
+        # A hold that goes wrong may end a game early: new games follow until every key has
+        # been held often enough.
+        for _ in range(MAX_GAMES):
+            if min(tally.holds(k) for k in ("digit", "Down", "Return")) >= args.holds:
+                break
+            choice_game(session, server, screen, tally, seconds)
+        for _ in range(MAX_GAMES):
+            if tally.holds("space") >= args.holds:
+                break
+            space_game(session, server, screen, tally, seconds)
+        focus_game(session, server, screen, tally, seconds)
+        for index in range(args.box_games):
+            box_game(session, server, tally, index + 1, seconds)
     print("holds (right / wrong):")
     for key, (right, wrong) in tally.counts.items():
         print(f"  {key:20} {right:3} / {wrong}")
-    check(not tally.faults, f"{len(tally.faults)} holds went wrong:\n  " +
-          "\n  ".join(tally.faults))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--shots", required=True)
+def options(parser):
     parser.add_argument("--no-load", action="store_true", help="without the busy processes")
     parser.add_argument("--holds", type=int, default=10, help="holds of each key, at least")
     parser.add_argument("--box-games", type=int, default=3,
                         help="extra games that hold Enter at question 10")
-    parser.add_argument("rate", choices=sorted(RATES))
-    args = parser.parse_args()
-    args.assets = args.text_colour_tool = None
-    started = time.monotonic()
 
-    def terminated(signum, frame):
-        raise Failure(f"stopped by signal {signum}")
 
-    signal.signal(signal.SIGTERM, terminated)
-    try:
-        run(args)
-    except Failure as failure:
-        print(f"FAIL held keys, {args.rate} rate: {failure}", file=sys.stderr)
-        return 1
-    print(f"PASS held keys, {args.rate} rate, in {time.monotonic() - started:.1f} s")
-    return 0
-
+# They measure the program against the server's timing, so they run in the normal build only and
+# one at a time; the sanitizer build runs the same key handling in every game of e2e_quiz.py.
+# A hold lasts well past the delay: some 8 repeats at the default rate, 20 at the fast one.
+HELD = {"timeout": 300, "serial": True, "sanitized": False}
+CASES = [
+    Case("default", held_keys, repeat=(660, 25), seconds=1.0, **HELD),
+    Case("fast", held_keys, repeat=(150, 60), seconds=0.5, **HELD),
+]
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, "e2e_held_keys_", "e2e", CASES, options))

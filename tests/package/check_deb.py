@@ -32,6 +32,9 @@ import tarfile
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+from driver.cases import report
+from driver.proc import Faults
+
 DIR = "dir"
 EXECUTABLE, DATA = 0o755, 0o644
 # Every path in the package's data, without the leading "./", and what it must be.
@@ -60,17 +63,6 @@ EXPECTED_FILES = {
 FONT_PACKAGES = ("fonts-liberation (>= 1:2) | fonts-liberation2", "fonts-dejavu-core")
 # The standard freedesktop icon name for an application without an icon of its own.
 STANDARD_ICON = "application-x-executable"
-
-
-class Problems:
-    """Collects what is wrong, so that one run names every fault rather than the first."""
-
-    def __init__(self):
-        self.found = []
-
-    def check(self, condition, message):
-        if not condition:
-            self.found.append(message)
 
 
 def command(*args):
@@ -307,17 +299,15 @@ def main():
     checks.add_parser("hardening").add_argument("unpacked")
     args = parser.parse_args()
 
-    problems = Problems()
-    if not os.path.isfile(args.deb):
-        problems.check(False, f"no package at {args.deb}")
-    else:
+    # Every check names every fault it finds, not only the first.
+    problems = Faults()
+
+    def check():
+        problems.require(os.path.isfile(args.deb), f"no package at {args.deb}")
         {"control": check_control, "files": check_files, "lintian": check_lintian,
          "unpack": unpack, "hardening": hardening}[args.check](args, problems)
-    for problem in problems.found:
-        print(f"FAIL {args.check}: {problem}", file=sys.stderr)
-    if not problems.found:
-        print(f"PASS {args.check}: {args.deb}")
-    return 1 if problems.found else 0
+
+    return report(f"package_{args.check}", check, problems)
 
 
 if __name__ == "__main__":

@@ -29,6 +29,9 @@ import sys
 import tempfile
 import time
 
+from driver.cases import report
+from driver.proc import Failure, Faults
+
 # Folders of the copies and their builds: names and depths differ, the second build folder lies
 # outside its copy.
 FIRST_COPY, FIRST_BUILD = "one/quarvel-quiz", "one/quarvel-quiz/build/default"
@@ -68,8 +71,8 @@ def compile_locale(scratch):
     done = subprocess.run(["localedef", "-i", "tr_TR", "-f", "UTF-8",
                            os.path.join(folder, LOCALE)], capture_output=True, text=True)
     if not os.path.isdir(os.path.join(folder, LOCALE)):
-        raise SystemExit(f"FAIL: localedef could not make {LOCALE} (package locales): "
-                         f"{done.stderr.strip()}")
+        raise Failure(f"localedef could not make {LOCALE} (package locales): "
+                      f"{done.stderr.strip()}")
     return folder
 
 
@@ -80,13 +83,13 @@ def make_package(copy, build, env, umask, user=None):
     done = subprocess.run([os.path.join(copy, "tools/make-package.sh"), build], cwd=copy, env=env,
                           umask=umask, capture_output=True, text=True, timeout=1500, **ids)
     if done.returncode != 0:
-        raise SystemExit(f"FAIL: making the package in {copy} failed ({done.returncode}):\n"
-                         f"{done.stdout[-3000:]}{done.stderr[-3000:]}")
+        raise Failure(f"making the package in {copy} failed ({done.returncode}):\n"
+                      f"{done.stdout[-3000:]}{done.stderr[-3000:]}")
     print(f"made in {copy} (build {build}) in {time.monotonic() - started:.0f} s")
     packages = [name for name in os.listdir(os.path.join(build, "package"))
                 if name.endswith(".deb")]
     if len(packages) != 1:
-        raise SystemExit(f"FAIL: expected one package in {build}/package, found {packages}")
+        raise Failure(f"expected one package in {build}/package, found {packages}")
     return os.path.join(build, "package", packages[0])
 
 
@@ -119,7 +122,12 @@ def main():
     parser.add_argument("--scratch", required=True)
     args = parser.parse_args()
     source, scratch = os.path.realpath(args.source), os.path.realpath(args.scratch)
+    faults = Faults()
+    return report("package_reproducible", lambda: reproducible(source, scratch, faults), faults)
 
+
+def reproducible(source, scratch, faults):
+    """Makes the two packages and compares them (see the module)."""
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     os.chmod(scratch, 0o755)
@@ -131,13 +139,13 @@ def main():
         elsewhere = tempfile.mkdtemp(prefix="quarvel-quiz-reproducible-", dir="/var/tmp")
         os.chmod(elsewhere, 0o755)
     try:
-        return compare(source, scratch, elsewhere or scratch, as_nobody=elsewhere is not None)
+        compare(source, scratch, elsewhere or scratch, elsewhere is not None, faults)
     finally:
         if elsewhere:
             shutil.rmtree(elsewhere, ignore_errors=True)
 
 
-def compare(source, scratch, second_scratch, as_nobody):
+def compare(source, scratch, second_scratch, as_nobody, faults):
     """Makes the first package in `scratch`, the second in `second_scratch`, and compares."""
     names = source_files(source)
     first_copy, first_build = (os.path.join(scratch, f) for f in (FIRST_COPY, FIRST_BUILD))
@@ -175,9 +183,11 @@ def compare(source, scratch, second_scratch, as_nobody):
     sums = sha256(first), sha256(second)
     print(f"{sums[0]}  {first}\n{sums[1]}  {second}")
     if sums[0] == sums[1]:
-        print("PASS: the same source made the same package")
-        return 0
-    print("FAIL: the same source made two different packages; diffoscope:", flush=True)
+        print("the same source made the same package")
+        return
+    faults.check(False, "the same source made two different packages (diffoscope's account "
+                        "and the programs' folders below)")
+    print("diffoscope:", flush=True)
     subprocess.run(["diffoscope", "--no-progress", "--text", "-", "--max-text-report-size",
                     "100000", first, second], timeout=900)
     programs = [os.path.join(build, "ui/quarvel-quiz") for build in (first_build, second_build)]
@@ -190,7 +200,6 @@ def compare(source, scratch, second_scratch, as_nobody):
     for program, own, other in zip(programs, paths, reversed(paths)):
         print(f"paths in the line tables of {program} alone: {len(own - other)}",
               *sorted(own - other)[:10], sep="\n  ")
-    return 1
 
 
 if __name__ == "__main__":

@@ -5,9 +5,9 @@
 """The real screen reader, Orca, in a private session of its own, and what it speaks.
 
 Orca runs on a private X server, or inside a private GNOME Shell (driver.desktops.GnomeShell),
-and a private session bus (driver.desktopbus.SessionBus), from which the accessibility bus is started as on a desktop, with
-an empty home of its own and no speech server: what it would say is read from its debug output,
-one line "SPEECH OUTPUT: '...'" for each utterance.
+and a private session bus (driver.desktopbus.SessionBus), from which the accessibility bus is
+started as on a desktop, with an empty home of its own and no speech server: what it would say
+is read from its debug output, one line "SPEECH OUTPUT: '...'" for each utterance.
 
 Orca writes its debug output through Python's open(), which buffers a file in large blocks but a
 terminal line by line. So the file it is given is the far end of a pseudo-terminal, and a thread
@@ -30,7 +30,7 @@ import threading
 import time
 import tty
 
-from driver.proc import Failure, check, stop
+from driver.proc import Failure, Started, check, stop
 
 SCREEN_READER_ON = "Screen reader on."
 # Orca stops what it is saying (at a key press, at most focus moves): kept among the utterances,
@@ -121,34 +121,17 @@ def in_order(phrases, utterances):
     return True
 
 
-class Orca:
-    """Orca on the given X server and session bus, with its home in `home` (made here, and left
-    empty by Orca's in-memory settings); its speech in `speech`. Its debug output and its own
-    output are kept in the files whose names begin with `logs` (LOGS-orca-debug.log,
-    LOGS-orca.log). Ended by its process id."""
+class Orca(Started):
+    """Orca on the given display (an XServer, or a desktop) and session bus, with its home in
+    `home` (made here, and left empty by Orca's in-memory settings); its speech in `speech`. Its
+    debug output and its own output are kept in the files whose names begin with `logs`
+    (LOGS-orca-debug.log, LOGS-orca.log). Ended by its process id."""
 
-    def __init__(self, server, bus, home, logs):
-        self.server, self.bus, self.home = server, bus, home
+    def __init__(self, display, bus, home, logs):
+        self.display, self.bus, self.home = display, bus, home
         self.debug_log, self.output_log = f"{logs}orca-debug.log", f"{logs}orca.log"
         self.process = None
         self.speech = None
-        self._terminal = None
-
-    def __enter__(self):
-        check(shutil.which("orca"), "orca is not installed (see tools/deps/a11y.txt)")
-        check(shutil.which("unshare"), "unshare is not installed (util-linux)")
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self._stop()
-        for fd in self._terminal or ():
-            os.close(fd)
-        self._terminal = None
 
     def _stop(self):
         """Ends Orca, the first process of its namespace, by its id; unshare ends with it. Should
@@ -170,25 +153,29 @@ class Orca:
         except subprocess.TimeoutExpired:
             stop(self.process)
 
-    def _start(self):
+    def start(self):
+        check(shutil.which("orca"), "orca is not installed (see tools/deps/a11y.txt)")
+        check(shutil.which("unshare"), "unshare is not installed (util-linux)")
         os.mkdir(self.home)
-        env = {k: v for k, v in self.server.env().items()
+        env = {k: v for k, v in self.display.env().items()
                if not k.startswith(("XDG_", "QT_", "GTK_"))}
         env.update(self.bus.env())
-        env.update(self.server.session_env())
+        env.update(self.display.session_env())
         env.update(HOME=self.home,
                    # Orca's settings stay in this process; nothing is written for a desktop.
                    GSETTINGS_BACKEND="memory",
                    # No speech server: its client would start one, and it must not.
                    SPEECHD_CMD="/bin/false")
         reading, writing = os.openpty()
+        self.on_exit(os.close, reading)
+        self.on_exit(os.close, writing)
         tty.setraw(writing)  # lines as Orca writes them, without an echo or carriage returns
-        self._terminal = (reading, writing)
         self.speech = Speech(reading, self.debug_log)
         with open(self.output_log, "wb") as output:
             self.process = subprocess.Popen(isolated(["orca", "--debug-file", os.ttyname(writing)]),
                                             env=env, stdin=subprocess.DEVNULL, stdout=output,
                                             stderr=subprocess.STDOUT)
+        self.on_exit(self._stop)
         deadline = time.monotonic() + 30
         while not self.speech.wait_for([SCREEN_READER_ON], seconds=0.2):
             if self.process.poll() is not None or time.monotonic() > deadline:
