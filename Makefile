@@ -81,10 +81,11 @@ format:
 install: build
 	@cmake --install build/default
 
-# The Debian package, from the default build: build/default/package/quarvel-quiz_<version>_<arch>.deb,
-# the same bytes for the same source (tools/make-package.sh).
+# The Debian package, built by dpkg-buildpackage from debian/ (tools/make-package.sh):
+# build/package/quarvel-quiz_<version>_<arch>.deb beside its -dbgsym package, the same bytes for the
+# same source. debian/control's Build-Depends are installed first (apt-get build-dep).
 package:
-	@tools/install-deps.sh build package
+	@tools/install-deps.sh build
 	@tools/make-package.sh
 
 pictures: deps

@@ -15,6 +15,8 @@
 #                                               one command at a time, as each lays /src anew
 #   QUIZ_SRC='/root/My games/quiz' tools/debian-root.sh trixie
 #                                               the checkout in that folder of the root, not /src
+# The command sees QUIZ_DEBIAN_ROOT=1, by which the package's tests know that they run in a root of
+# their own (tests/package/autopkgtest.sh tests the package installed in it).
 # The root runs in mount and PID namespaces of its own: what it mounts is gone when the command
 # ends, and so is every process it started; its process list holds its own processes only, so
 # nothing in it meets a copy of itself running outside. A temporary root is then removed.
@@ -48,9 +50,7 @@ trap 'exit 143' TERM HUP
 [ -n "$root" ] || root=$(mktemp -d /var/tmp/quarvel-quiz-root.XXXXXX)
 src=${QUIZ_SRC:-/src}
 case $src in /*) ;; *) echo "$0: QUIZ_SRC must be an absolute path" >&2; exit 2 ;; esac
-(cd "$top" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-    tar --null --files-from=- -cf -) >"$checkout"
+"$top/tools/checkout-tar.sh" >"$checkout"
 
 # Everything from here on runs in mount and PID namespaces of its own, mmdebstrap's work too: what
 # is mounted and started there ends with it, also when it is interrupted. bash stays the PID
@@ -88,7 +88,7 @@ unshare --mount --pid --fork --mount-proc --kill-child --propagation private -- 
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
     mount -t tmpfs -o mode=755 tmpfs "$root/run"
-    exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
+    exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" QUIZ_DEBIAN_ROOT=1 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd \"\$0\" && \"\$@\"; exit \$?" "$src" "$@"
 ' sh "$suite" "$root" "$checkout" "$src" "$@" <&3 &

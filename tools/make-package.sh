@@ -4,19 +4,21 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Builds the Debian package of this checkout (what `make package` runs, once the packages it needs
-# are installed): the default preset's build without the tests, in BUILD_DIR, then CPack:
-#   tools/make-package.sh [BUILD_DIR]      BUILD_DIR/package/quarvel-quiz_<version>_<arch>.deb
-# BUILD_DIR is build/default when not given. The same source gives the same package, byte for
-# byte, wherever the checkout and the build folder are, whenever, and whoever builds it with
-# whatever time zone, locale and umask.
+# Builds the Debian packages of this checkout with Debian's own tools (what `make package` runs,
+# once debian/control's Build-Depends are installed):
+#   tools/make-package.sh [OUT_DIR]     OUT_DIR/quarvel-quiz_<version>_<arch>.deb, its -dbgsym
+#                                       package, .buildinfo and .changes
+# OUT_DIR is build/package when not given. dpkg-buildpackage writes the packages beside the source
+# tree it builds, where the checkout's own folder may be shared or read-only: it builds a copy of
+# the checkout (its files as they are now, committed or not) in OUT_DIR/quarvel-quiz, made anew
+# each time, so the packages land in OUT_DIR. The same source gives the same packages, byte for
+# byte, wherever and whenever they are built (tests/package/ checks it with reprotest).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$top/build/default}")
-cd "$top"
-cmake --preset default -B "$build" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target quarvel-quiz packaged_docs
-# CPack gives the members of the package's outer (ar) archive the modes of the files it made them
-# from, which follow the umask; dpkg-buildpackage sets 022 for its build, and so does this.
-umask 022
-cpack --config "$build/CPackConfig.cmake"
+out=$(realpath -m "${1:-$top/build/package}")
+copy=$out/quarvel-quiz
+rm -rf "$copy" "$out"/quarvel-quiz_* "$out"/quarvel-quiz-dbgsym_*
+mkdir -p "$copy"
+"$top/tools/checkout-tar.sh" | tar -xf - -C "$copy"
+cd "$copy"
+dpkg-buildpackage -us -uc -b -Jauto

@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""Checks of the Debian package that `make package` builds from this build folder.
+"""Checks of the Debian package that `make package` builds (dpkg-buildpackage from debian/).
 
     check_deb.py --deb PATH --version VERSION control
     check_deb.py --deb PATH --version VERSION files
