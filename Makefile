@@ -6,7 +6,7 @@
 # Both install what is missing first (Debian 12, 13 or testing, as root): `make run` only what
 # building and running the game need, `make test` every list in tools/deps/.
 
-.PHONY: all deps deps-play build display run test test-default test-asan test-debian13 test-debian-testing format format-check licence-check install package pictures clean
+.PHONY: all deps deps-play build run test test-default test-asan test-debian13 test-debian-testing format format-check licence-check install package pictures clean
 
 all: build
 
@@ -28,18 +28,12 @@ build: deps-play
 	@cmake --build --preset default --target quarvel-quiz
 
 # A desktop session gives the game its runtime folder; outside one (xvfb-run on a bare system) the
-# toolkit would make one in /tmp and warn: the game then gets a private one for the run.
-run: display build
+# toolkit would make one in /tmp and warn: the game then gets a private one for the run. Without a
+# display the game itself says what is missing.
+run: build
 	@if [ -z "$$XDG_RUNTIME_DIR" ]; then \
 	    XDG_RUNTIME_DIR=$$(mktemp -d); export XDG_RUNTIME_DIR; trap 'rm -rf "$$XDG_RUNTIME_DIR"' EXIT; \
 	fi; build/default/ui/quarvel-quiz
-
-display:
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	    echo "make run: no display to open the game's window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2; \
-	    echo "Run it from a desktop session, or under a virtual one: xvfb-run make run" >&2; \
-	    exit 1; \
-	fi
 
 test: deps format-check licence-check test-default test-asan
 
