@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -447,14 +448,23 @@ private slots:
         int ends = 0;
         QString caption, text;
         bool plainNoIconOk = false;
-        Form1 form(ui::GameEnd{ui::showFinalMessageBox, [&] { ++ends; }});
+        // As the program binds it: the box is built, hidden, as the game starts.
+        Form1 form(
+            ui::GameEnd{ui::showFinalMessageBox, [&] { ++ends; }, ui::prepareFinalMessageBox});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(child(form, "cmdStart"), Qt::LeftButton);
+        const QPointer<QMessageBox> prepared = form.findChild<QMessageBox*>();
+        QVERIFY(prepared);
+        const QMessageBox* const preparedBox = prepared.data();
         for (int n = 1; n < quiz::kQuestionCount; ++n)
             QTest::mouseClick(child(form, "cmdGuess"), Qt::LeftButton);
+        QVERIFY(!prepared->isVisible());
+        QCOMPARE(form.findChildren<QMessageBox*>().size(), 1);
 
+        const QMessageBox* shown = nullptr;
         const auto stuck = whenBoxShows([&](QMessageBox& box) {
+            shown = &box;
             caption = box.windowTitle();
             text = box.text();
             plainNoIconOk = box.textFormat() == Qt::PlainText &&
@@ -473,6 +483,9 @@ private slots:
         QCOMPARE(text,
                  QStringLiteral("You got 0 questions correct out of 10.   Thanks for playing."));
         QVERIFY(plainNoIconOk);
+        // The box shown is the one built at the start, and it is gone once dismissed.
+        QVERIFY(shown == preparedBox); // compared as addresses: the box is gone by now
+        QVERIFY(prepared.isNull());
         QCOMPARE(ends, 1);
         QCOMPARE(labelText(form, "lblanswer"), QStringLiteral("incorrect"));
         // Closed behind the box, the game's window goes with it.

@@ -4,6 +4,7 @@
 
 #include "announcer.h"
 
+#include "objectsmet.h"
 #include "picturestore.h"
 #include "text.h"
 
@@ -52,6 +53,11 @@ void Announcer::setWindowHint(const QString& hint) {
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
+    // A screen reader follows the window once it is active: it meets all its controls at once.
+    if (event->type() == QEvent::WindowActivate && !objectsTold_) {
+        objectsTold_ = true;
+        tellObjectsMet(window());
+    }
     // The window takes the focus into one of its controls right after it is activated; the hint
     // follows that focus move, which it would otherwise come before.
     if (kHintAnnounced && event->type() == QEvent::WindowActivate && !hint_.isEmpty())

@@ -65,6 +65,7 @@ private:
     void announceWithFocus(const QString& text, QAbstractButton* next);
 
     QString hint_;
+    bool objectsTold_ = false; // a screen reader was told of every control (objectsmet.h)
 };
 
 } // namespace ui

@@ -137,7 +137,11 @@ Form1::Form1(GameEnd end, QWidget* parent)
     keys_ = new GameKeys(this, [this] { return flow_.questionOnDisplay(); });
     connect(keys_, &GameKeys::optionPicked, this, &Form1::pickOption);
     connect(keys_, &GameKeys::answered, cmdGuess, &QPushButton::click);
-    connect(cmdStart, &QPushButton::clicked, this, [this] { flow_.StartQuiz(); });
+    connect(cmdStart, &QPushButton::clicked, this, [this] {
+        if (end_.prepareMessage)
+            end_.prepareMessage(this);
+        flow_.StartQuiz();
+    });
     connect(cmdGuess, &QPushButton::clicked, this, [this] { flow_.JudgeAnswer(); });
 
     flow_.InitQuiz(); // Load: the window is built and about to be shown

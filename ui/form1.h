@@ -28,6 +28,9 @@ class OptionButton;
 struct GameEnd {
     std::function<void(QWidget* parent, const QString& text)> showMessage;
     std::function<void()> endProgram;
+    // Called as the game starts, long before showMessage: the real box is built then (see
+    // finalmessage.h). May be left empty.
+    std::function<void(QWidget* parent)> prepareMessage = nullptr;
 };
 
 // The quiz window. It builds its controls at fixed places, hands its Load and the clicks of

@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "colourpreference.h"
 #include "finalmessage.h"
 #include "fonts.h"
 #include "form1.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     ui::installFontSubstitutes();
     platform::installX11AutoRepeatFilter(app);
     platform::installCloseRequestHandler();
+    ui::followDarkPreference();
 
     ui::Form1 window(ui::GameEnd{
         .showMessage = ui::showFinalMessageBox,
@@ -50,6 +52,7 @@ int main(int argc, char* argv[]) {
                 QApplication::closeAllWindows();
                 QCoreApplication::exit(0);
             },
+        .prepareMessage = ui::prepareFinalMessageBox,
     });
     window.show();
     return QApplication::exec();

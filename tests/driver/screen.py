@@ -6,7 +6,8 @@
 picture, what changed between two shots, and each text's colour. Rectangles are the design's
 (driver.layout), in pixels of the client area at scale 1."""
 
-from driver.image import differs_from, ink_and_ground, neutral_grey, text_colours, text_of
+from driver.image import (contrast, differs_from, hue, ink_and_ground, neutral_grey,
+                          relative_luminance, text_colours, text_of)
 from driver.layout import (BLUE, CMD_START, GREEN, LABEL1, LABEL2, LBL_ANSWER, LBL_CORRECT,
                            LBL_TOP, NAVY, OPTION_COLOURS, OPTIONS, PICTURE_AREA, PICTURE_ORIGIN,
                            PURPLE, scaled)
@@ -159,3 +160,37 @@ def check_drawn_colours(tool, image, factor, captions_coloured, when):
     check(not faults, f"{when}, on the face {face}, texts not drawn in their colours: "
                       + "; ".join(faults) + f" (screenshot {image.path})")
 
+
+def light_face(image):
+    """Whether the window's face is light: black reads better on it than white."""
+    face = background(image)
+    return contrast(face, (0, 0, 0)) >= contrast(face, (255, 255, 255))
+
+
+def check_dark_contrast(image, env, captions_coloured):
+    """On a dark face every text reads by at least 4.5 : 1 and keeps its design hue; opt(0), the
+    design's blue, stays the brightest option."""
+    face = background(image)
+    check(contrast(face, (255, 255, 255)) > contrast(face, (0, 0, 0)),
+          f"the window's face {face} should be dark under {env} (screenshot {image.path})")
+    faults, inks = [], {}
+    for name, rect, design in TEXTS:
+        designed = hue(design)
+        ink, ground, pixels = inks[name] = ink_and_ground(image, rect)
+        ratio = contrast(ink, ground)
+        print(f"{name}: ink {ink} on {ground}, {ratio:.2f} : 1")
+        if pixels < 10 or ratio < 4.5:
+            faults.append(f"{name} in {rect}: ink {ink} ({pixels} pixels) on {ground} is "
+                          f"{ratio:.2f} : 1")
+        elif (captions_coloured or not name.startswith("opt")) and \
+                min(abs(hue(ink) - designed), 360 - abs(hue(ink) - designed)) > 10:
+            faults.append(f"{name} in {rect}: ink {ink} has hue {hue(ink)}, designed "
+                          f"{designed}")
+    if captions_coloured:
+        first = relative_luminance(inks["opt(0)"][0])
+        dimmer = [f"opt({i})" for i in (1, 2, 3)
+                  if relative_luminance(inks[f"opt({i})"][0]) >= first]
+        if dimmer:
+            faults.append(f"opt(0) {inks['opt(0)'][0]} should be brighter than {dimmer}")
+    check(not faults, f"under {env}, texts that do not read on the face {face}: "
+                      + "; ".join(faults) + f" (screenshot {image.path})")

@@ -19,6 +19,9 @@ are written for (driver.desktops.Desktop.installed), in the normal build.
       status 0, no message
   gnome_close_behind_final_message   the shell's close (Alt+F4) while the final message is up,
       where GNOME offers no close of the window itself: the game ends with status 0
+  gnome_dark_style   GNOME's dark style switched with gsettings while a game runs: the face turns
+      dark with every text readable on it, and back to the same pixels as before under the default
+      style; a game started under the dark style is dark from its first picture
   kwin_keyboard_game, kwin_close   a whole keyboard game in KWin; KWin's close before the start,
       during question 5 and behind the final message
   kwin_breeze   under Plasma's platform theme at twice the size: Breeze Dark's texts exactly in
@@ -33,8 +36,10 @@ from driver.cases import Case, main
 from driver.games import (MOUSE_CHOICES, answer, keyboard_game, mouse_game, play_to_question_3,
                           played_to, same_as_x, start_screen, started, x_reference)
 from driver.proc import Failure, check, wait_until
-from driver.questions import BOX_CAPTION, MAIN_CAPTION
-from driver.screen import check_drawn_colours
+from driver.image import differs_from
+from driver.layout import CMD_START
+from driver.questions import BOX_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS
+from driver.screen import background, check_dark_contrast, check_drawn_colours, light_face
 
 
 def check_attached(game, box):
@@ -129,6 +134,38 @@ def case_gnome_close_behind_final_message(session):
                         close=lambda: game.key("alt+F4"), showing=(MAIN_CAPTION, BOX_CAPTION))
 
 
+def case_gnome_dark_style(session):
+    """GNOME's dark style, switched as a player switches it. The toolkit draws the title bar dark
+    under it but keeps its light palette; the window's face must follow the title bar, and go
+    back to light, pixel for pixel as before, under the default style."""
+    with session.display("gnome") as desktop:
+        with session.game(desktop, f"{session.name}-switched") as game:
+            image = started(game)
+            for number in (1, 2):  # question 3: the score and result show too
+                image = answer(game, number, RIGHT_ANSWERS[number - 1], "keys", image)
+            game.park()
+            light = game.settled_shot("q03-light")
+            check(light_face(light), f"the face should be light under GNOME's default style "
+                                     f"(screenshot {light.path})")
+            desktop.set_colour_scheme("prefer-dark")
+            game.wait_shot("q03-dark", lambda im: not light_face(im),
+                           "the face should turn dark under GNOME's dark style")
+            check_dark_contrast(game.settled_shot("q03-dark"), "GNOME's dark style", True)
+            desktop.set_colour_scheme("default")
+            game.wait_shot("q03-light-again", lambda im: im.data == light.data,
+                           "under the default style again the window should show what it showed "
+                           f"before, pixel for pixel ({light.path})")
+            stop_game(game)
+        desktop.set_colour_scheme("prefer-dark")
+        with session.game(desktop, f"{session.name}-started-dark") as game:
+            first = game.wait_shot(
+                "start", lambda im: im.bbox(CMD_START, differs_from(background(im))) is not None,
+                f"the start button inside {CMD_START}")
+            check(not light_face(first), "a game started under GNOME's dark style should be dark "
+                                         f"from its first picture (screenshot {first.path})")
+            stop_game(game)
+
+
 def case_kwin_close(session):
     """KWin closes the game's window (as from its title bar) before the start, during question 5
     and while the final message is up, which then goes with it."""
@@ -190,6 +227,7 @@ CASES = [
     Case("gnome_close", case_gnome_close, needs=("gnome",), **DESKTOP),
     Case("gnome_close_behind_final_message", case_gnome_close_behind_final_message,
          needs=("gnome",), **DESKTOP),
+    Case("gnome_dark_style", case_gnome_dark_style, needs=("gnome",), **DESKTOP),
     # KWin draws its output into a window of a private X server.
     Case("kwin_keyboard_game", case_keyboard_game, needs=("kwin", "x11"), desktop="kwin",
          **DESKTOP),

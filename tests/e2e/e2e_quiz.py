@@ -24,13 +24,13 @@ from driver.cases import Case, main
 from driver.games import (answer, check_ends, keyboard_game, mouse_game, picture_box_at, play,
                           play_to_question_3, played_to, same_as_x, start_screen, started,
                           wait_final_message, x_reference)
-from driver.image import contrast, differs_from, hue, ink_and_ground, relative_luminance
+from driver.image import differs_from
 from driver.layout import (CMD_GUESS, CMD_START, LABEL1, LABEL2, LBL_ANSWER, LBL_CORRECT, LBL_TOP,
                            OPTIONS, PICTURE_ORIGIN, scaled)
 from driver.proc import Failure, check
 from driver.questions import RIGHT_ANSWERS, question
-from driver.screen import (TEXTS, background, check_client_size, check_drawn_colours,
-                           check_picture)
+from driver.screen import (background, check_client_size, check_dark_contrast,
+                           check_drawn_colours, check_picture)
 
 
 def case_mouse_game(session):
@@ -282,33 +282,6 @@ def case_dark_theme(session, env, captions_coloured):
             game.park()
             image = game.settled_shot("q03-rested")
         check_drawn_colours(session.text_colour_tool, image, 2, captions_coloured, f"under {env}")
-
-
-def check_dark_contrast(image, env, captions_coloured):
-    face = background(image)
-    check(contrast(face, (255, 255, 255)) > contrast(face, (0, 0, 0)),
-          f"the window's face {face} should be dark under {env} (screenshot {image.path})")
-    faults, inks = [], {}
-    for name, rect, design in TEXTS:
-        designed = hue(design)
-        ink, ground, pixels = inks[name] = ink_and_ground(image, rect)
-        ratio = contrast(ink, ground)
-        print(f"{name}: ink {ink} on {ground}, {ratio:.2f} : 1")
-        if pixels < 10 or ratio < 4.5:
-            faults.append(f"{name} in {rect}: ink {ink} ({pixels} pixels) on {ground} is "
-                          f"{ratio:.2f} : 1")
-        elif (captions_coloured or not name.startswith("opt")) and \
-                min(abs(hue(ink) - designed), 360 - abs(hue(ink) - designed)) > 10:
-            faults.append(f"{name} in {rect}: ink {ink} has hue {hue(ink)}, designed "
-                          f"{designed}")
-    if captions_coloured:
-        first = relative_luminance(inks["opt(0)"][0])
-        dimmer = [f"opt({i})" for i in (1, 2, 3)
-                  if relative_luminance(inks[f"opt({i})"][0]) >= first]
-        if dimmer:
-            faults.append(f"opt(0) {inks['opt(0)'][0]} should be brighter than {dimmer}")
-    check(not faults, f"under {env}, texts that do not read on the face {face}: "
-                      + "; ".join(faults) + f" (screenshot {image.path})")
 
 
 CASES = [
