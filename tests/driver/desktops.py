@@ -194,17 +194,27 @@ class Desktop(Started):
 # --- GNOME Shell ----------------------------------------------------------------------------------
 
 # The settings of the test's GNOME session (GSettings' keyfile backend, private to its home): the
-# tests' extension on, whichever version of the shell runs it (GnomeShell.LEAST_VERSION decides
-# which versions the tests are played in, not its metadata), no animations (windows appear and dim
-# at once), and no welcome dialog.
+# tests' extension on, no animations (windows appear and dim at once), and no welcome dialog. The
+# shell loads the extension only where its metadata names the shell's version.
 GNOME_SETTINGS = """\
 [org/gnome/shell]
 enabled-extensions=['quiz-tests@quarvel']
-disable-extension-version-validation=true
 welcome-dialog-last-shown-version='999'
 [org/gnome/desktop/interface]
 enable-animations=false
 """
+
+
+def check_extension_written_for(version):
+    """The tests' extension names the versions of GNOME Shell it is tested with, and a shell of
+    another version silently leaves it out: said here, before a test waits for it in vain."""
+    with open(os.path.join(EXTENSION, "metadata.json")) as f:
+        versions = json.load(f)["shell-version"]
+    check(str(version) in versions,
+          f"the tests' GNOME Shell extension is tested with GNOME Shell {', '.join(versions)}, "
+          f"not {version}: try it there and add the version to {EXTENSION}/metadata.json")
+
+
 REMOTE_DESKTOP = ("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
 SCREEN_CAST = ("org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast")
 SCREENSHOT = ("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
@@ -261,6 +271,7 @@ class GnomeShell(Desktop):
 
     def launch(self):
         tools_present("gnome-shell", "pipewire", "wireplumber", "dbus-daemon")
+        check_extension_written_for(major_version(self.COMMAND))
         self.system_bus = self.enter(SystemBus(f"{self.logs}system-bus.log"))
         extensions = os.path.join(self.home, ".local", "share", "gnome-shell", "extensions")
         shutil.copytree(EXTENSION, os.path.join(extensions, "quiz-tests@quarvel"))
@@ -298,8 +309,11 @@ class GnomeShell(Desktop):
 
         wait_until(ready, STARTUP_SECONDS, "gnome-shell started, with the tests' extension "
                                            f"(its log: {self.logs}gnome-shell.log)")
-        # The shell gives pictures to the screenshot tool, known by this name.
-        self.dbus.own("org.gnome.Screenshot")
+        # The shell gives pictures only to callers that own one of a few names. The media keys'
+        # service of GNOME's settings daemon (its screenshot keys) is among them in GNOME Shell 48
+        # and 50 alike; the screenshot tool's own name is no longer, from 50 on. No settings daemon
+        # runs in the test's session, so the name is free.
+        self.dbus.own("org.gnome.SettingsDaemon.MediaKeys")
         self.start_portal()
         self.start_remote_desktop()
 
@@ -352,6 +366,13 @@ class GnomeShell(Desktop):
             return wait_until_or_none(lambda: not self.state()["overview"], 2)
 
         wait_until(left, 10, "the shell to leave the overview at Escape")
+
+    def set_colour_scheme(self, value):
+        """GNOME's style as a player switches it in the settings: "default" or "prefer-dark".
+        The desktop portal passes it on to the programs (org.freedesktop.appearance)."""
+        tools_present("gsettings")
+        subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "color-scheme", value],
+                       env=self.base_env(), check=True, timeout=10)
 
     def remote(self, method, signature=None, *args):
         self.dbus.call(REMOTE_DESKTOP[0], self.session, "org.gnome.Mutter.RemoteDesktop.Session",

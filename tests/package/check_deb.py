@@ -140,7 +140,9 @@ def check_control(args, problems):
                    f"Depends should tie the program to the Qt it was built with "
                    f"({qt_abi_relation()}): {sorted(depends)}")
     recommends = relation_names(fields.get("Recommends", ""))
-    problems.check("qt6-wayland" in recommends, f"Recommends lacks qt6-wayland: {recommends}")
+    for recommended in ("qt6-wayland", "qt6-gtk-platformtheme"):
+        problems.check(recommended in recommends,
+                       f"Recommends lacks {recommended}: {recommends}")
 
     synopsis, _, extended = fields.get("Description", "").partition("\n")
     problems.check(synopsis and len(extended.splitlines()) >= 3,
