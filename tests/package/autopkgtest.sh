@@ -8,11 +8,11 @@
 # them: autopkgtest installs DEB and what the tests depend on into a testbed and runs them from the
 # source tree SOURCE.
 #   autopkgtest.sh DEB SOURCE SCRATCH
-# The testbed is a fresh root of this machine's release, unpacked for the run from a tarball that
-# mmdebstrap makes once (SCRATCH/../testbed-<release>.tar), in user namespaces (autopkgtest's
-# unshare back end). Inside a root made by tools/debian-root.sh (QUIZ_DEBIAN_ROOT set), a root of
-# the tests' own where no user namespace can be made (the kernel refuses one to a chrooted
-# process), that root itself is the testbed (the null back end).
+# The testbed is a fresh root of this machine's release, unpacked for the run from a tarball made
+# once (fresh-root.sh, beside SCRATCH), in user namespaces (autopkgtest's unshare back end).
+# Inside a root made by tools/debian-root.sh (QUIZ_DEBIAN_ROOT set), a root of the tests' own where
+# no user namespace can be made (the kernel refuses one to a chrooted process), that root itself is
+# the testbed (the null back end).
 set -eu
 deb=$1 source=$2 scratch=$3
 rm -rf "$scratch"
@@ -22,11 +22,7 @@ if [ -n "${QUIZ_DEBIAN_ROOT:-}" ]; then
 else
     release=$(. /etc/os-release && echo "${VERSION_CODENAME:?}")
     architecture=$(dpkg --print-architecture)
-    tarball=$(dirname "$scratch")/testbed-$release.tar
-    if [ ! -f "$tarball" ]; then
-        mmdebstrap --quiet --variant=apt --format=tar "$release" "$tarball.making"
-        mv "$tarball.making" "$tarball"
-    fi
+    tarball=$("$(dirname "$0")/fresh-root.sh" "$(dirname "$scratch")")
     set -- unshare --release "$release" --arch "$architecture" --tarball "$tarball"
 fi
 # The testbed's package lists are fetched first: a root that mmdebstrap made keeps none.

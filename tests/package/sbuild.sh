@@ -9,19 +9,15 @@
 # debian/control's Build-Depends name, nothing else. A build dependency missing from
 # debian/control fails here, where every other build of the suite finds it installed.
 #   sbuild.sh SOURCE SCRATCH
-# The root is unpacked for the build from a tarball that mmdebstrap makes once
-# (SCRATCH/../buildd-<release>.tar), in user namespaces (sbuild's unshare mode).
+# The root is unpacked for the build from a tarball made once (fresh-root.sh, beside SCRATCH), in
+# user namespaces (sbuild's unshare mode).
 set -eu
 source=$1 scratch=$2
 release=$(. /etc/os-release && echo "${VERSION_CODENAME:?}")
-tarball=$(dirname "$scratch")/buildd-$release.tar
+tarball=$("$(dirname "$0")/fresh-root.sh" "$(dirname "$scratch")")
 rm -rf "$scratch"
 mkdir -p "$scratch/quarvel-quiz"
 "$source/tools/checkout-tar.sh" | tar -xf - -C "$scratch/quarvel-quiz"
-if [ ! -f "$tarball" ]; then
-    mmdebstrap --quiet --variant=buildd --format=tar "$release" "$tarball.making"
-    mv "$tarball.making" "$tarball"
-fi
 cd "$scratch"
 dpkg-source --build quarvel-quiz
 exec sbuild --chroot-mode=unshare --chroot="$tarball" --dist="$release" --no-run-lintian \
