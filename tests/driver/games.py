@@ -13,8 +13,8 @@ handles its input in order, so what it did not show by then it never will.
 """
 
 from driver.image import differs_from
-from driver.layout import (CLIENT_SIZE, CMD_GUESS, CMD_START, LBL_ANSWER, LBL_CORRECT, LBL_TOP,
-                           OPTIONS, PICTURE_AREA, PURPLE, scaled)
+from driver.layout import (CLIENT_SIZE, CMD_GUESS, CMD_START, LABEL1, LABEL2, LBL_ANSWER,
+                           LBL_CORRECT, LBL_TOP, OPTIONS, PICTURE_AREA, PURPLE, scaled)
 from driver.proc import Failure, check
 from driver.questions import BOX_CAPTION, MAIN_CAPTION, RIGHT_ANSWERS, question
 from driver.screen import (background, changed, check_before_start, check_client_size,
@@ -40,10 +40,17 @@ def start_game(game, how="mouse"):
 
 
 def start_screen(game):
-    """Waits for the window at its size with the start button; the shot."""
+    """Waits for the window at its size with its first whole picture: the start button and the
+    two headings drawn (a compositor may show a window's first frame before it is whole: KWin 6.7
+    showed one of its own for a twentieth of a second); the shot."""
     check_client_size(game, CLIENT_SIZE)
-    return game.wait_shot("start", lambda im: start_button_pixels(im) > 2000,
-                          f"the start button inside {CMD_START}")
+
+    def whole(image):
+        return start_button_pixels(image) > 2000 and all(
+            image.bbox(rect, differs_from(background(image))) for rect in (LABEL1, LABEL2))
+
+    return game.wait_shot("start", whole,
+                          f"the start button inside {CMD_START} and the headings under the options")
 
 
 def started(game):

@@ -140,12 +140,20 @@ def session_members(session_id, ended_too=False):
             if session == session_id and (ended_too or state != "Z")]
 
 
-def left_running():
+def left_running(grace=2.0):
     """(id, name) of the processes of ours that still run: what a test has not ended. Those
-    that outlived their parents are ours too (adopt_orphans)."""
+    that outlived their parents are ours too (adopt_orphans). A process whose parent was ended
+    may be on its way out by itself, as a watchdog is once what it watches is gone (fusermount3,
+    which a desktop portal's file system leaves in a session of its own, unmounts it and ends):
+    each has `grace` seconds to end before it counts as left running."""
     me = os.getpid()
-    return [(pid, name) for pid, name, state, parent, _ in _processes()
-            if parent == me and state != "Z"]
+    deadline = time.monotonic() + grace
+    while True:
+        left = [(pid, name) for pid, name, state, parent, _ in _processes()
+                if parent == me and state != "Z"]
+        if not left or time.monotonic() >= deadline:
+            return left
+        time.sleep(0.05)
 
 
 PR_SET_CHILD_SUBREAPER = 36
